@@ -1,0 +1,52 @@
+#include "app/alreadyrunmessage.h"
+#include "app/appconfig.h"
+#include "app/appresources.h"
+#include "app/qtsingleapplication.h"
+#include "app/standinwindow.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    // Must be set before the application object exists.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    QtSingleApplication app(argc, argv, true);
+    app.setApplicationVersion(QString::fromLatin1(AppConfig::kAppVersion));
+    halvienInitResources();
+    halvienInstallFontSubstitutions();
+
+    // The Japanese catalogue is installed on every start, whatever the
+    // language setting says.
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/translations/jp.qm")))
+        app.installTranslator(&translator);
+
+    if (app.isRunning()) {
+        const QString title = AlreadyRunMessage::tr("Halvien Orb Browser");
+        const QString text = AlreadyRunMessage::tr("Halvien Orb Browser is already running...");
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+        box.exec();
+        app.sendMessage(QStringLiteral("raise_window"), 5000);
+        return 0;
+    }
+
+    QFile styleSheet(QStringLiteral(":/res/qss/qsstest.qss"));
+    if (styleSheet.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+
+    AppConfig* config = AppConfig::instance();
+
+    QWidget* window = nullptr;
+    if (config->firstStart()) {
+        window = new StandInWindow;
+    } else {
+        window = new StandInWindow;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return app.exec();
+}
