@@ -1,0 +1,95 @@
+#pragma once
+
+#include "catalogue/checkfunc.h"
+#include "db/deviceinfo.h"
+#include "db/records.h"
+#include "db/userinfo.h"
+
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QSqlQuery;
+template <typename T> class ProcessSingleton;
+
+// The only gateway to the database file HalvienOrb.db in the data directory.
+//
+// Every thread that touches the database uses its own connection to the same
+// file: Qt refuses a connection used from another thread than its creator.
+// The GUI thread's connection is named "db_halvien".
+class DbOperator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DbOperator(QObject* parent = nullptr);
+    ~DbOperator() override;
+
+    // The process-wide object for the GUI thread.
+    static DbOperator* instance();
+
+    // The connection name of the calling thread ("db_halvien" on the GUI
+    // thread).
+    static QString connectionName();
+    // Closes the calling thread's connection so the file can be moved.
+    static void removeConnection();
+
+    bool openDatabase();
+
+    // --- Writers -----------------------------------------------------------
+    bool insertDevice(const DeviceRecord& record);
+    void insertUsers(const QString& sn, const QVector<UserInfo>& users);
+    void insertEcg(const QString& sn, const QVector<EcgRecord>& records);
+    void insertPelindra(const QString& sn, const QVector<PelindraRecord>& records);
+    void insertOxi(const QString& sn, const QVector<OxiRecord>& records);
+    void insertTemperature(const QString& sn, const QVector<TempRecord>& records);
+    void insertSlm(const QString& sn, const QVector<SlmRecord>& records);
+    void insertDailyCheck(const QString& sn, const QString& userid, const QVector<DailyCheckRecord>& records);
+    void insertSpotCheck(const QString& sn, const QString& userid, const QVector<SpotCheckRecord>& records);
+    void insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records);
+    // Corrects years stored as an offset from 2000 in the caller's list.
+    void insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records);
+    void insertReportUser(const QString& flowid, const UserInfo& user);
+
+    // --- Readers -----------------------------------------------------------
+    bool deviceExists(const QString& sn);
+    bool userExists(const QString& userid);
+    bool checkExists(const QString& sn, const QString& checktime);
+    QVector<DeviceInfo> allDevices();
+    DeviceInfo device(const QString& sn);
+    int checkCount(const QString& sn, int type);
+    QStringList checkFlowids(const QString& sn, int type);
+
+    struct DeviceUser {
+        QString userid;
+        QString label;
+        int count = 0;
+    };
+    QVector<DeviceUser> deviceUsers(const QString& sn, int type, int isXUser);
+
+    UserInfo user(const QString& userid);
+    UserInfo userOfCheck(const QString& flowid);
+    UserInfo reportUser(const QString& flowid);
+
+    // (userid, newly allocated record of the type's struct). The caller owns
+    // the records and frees them with freeRecord().
+    using CheckList = QVector<QPair<QString, void*>>;
+    CheckList queryChecks(const QString& sn, int type, const QString& userid);
+    static void freeRecord(int type, void* record);
+    static void freeChecks(int type, CheckList& list);
+
+    bool ecgRecord(const QString& flowid, EcgRecord& out);
+    bool pelindraRecord(const QString& flowid, PelindraRecord& out);
+    bool dailyCheckRecord(const QString& flowid, DailyCheckRecord& out);
+    bool spotCheckRecord(const QString& flowid, SpotCheckRecord& out);
+    bool slmRecord(const QString& flowid, SlmRecord& out);
+
+    void deleteCheck(const QString& sn, int type, const QString& checktime);
+
+private:
+    friend class ProcessSingleton<DbOperator>;
+
+    QSqlQuery* m_query = nullptr;
+};
