@@ -3,9 +3,9 @@
 #include "app/appresources.h"
 #include "app/qtsingleapplication.h"
 #include "app/standinwindow.h"
+#include "cards/mymessagebox.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -28,8 +28,7 @@ int main(int argc, char* argv[])
     if (app.isRunning()) {
         const QString title = AlreadyRunMessage::tr("Halvien Orb Browser");
         const QString text = AlreadyRunMessage::tr("Halvien Orb Browser is already running...");
-        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-        box.exec();
+        MyMessageBox::showMessage(nullptr, title, text, QMessageBox::Ok);
         app.sendMessage(QStringLiteral("raise_window"), 5000);
         return 0;
     }
