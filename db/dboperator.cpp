@@ -609,7 +609,9 @@ bool DbOperator::moveDatabaseFile(const QString& fromFile, const QString& toFile
         return fail(QStringLiteral("the copy at %1 is incomplete").arg(to));
     }
 
-    unpinDatabaseFile();
+    // Connections follow the copy even if dataDir does not name its folder
+    // yet; the caller unpins once it does.
+    pinDatabaseFile(to);
     g_generation.fetchAndAddOrdered(1);
     if (!QFile::remove(from)) {
         // Still open somewhere (Windows keeps open files); removed once the

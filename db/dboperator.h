@@ -55,10 +55,11 @@ public:
     static void pinDatabaseFile(const QString& file);
     static void unpinDatabaseFile();
     // Copies from to to while no statement runs anywhere in the process, then
-    // makes every connection reopen at its next statement (dataDir must name
-    // the new directory by then) and deletes from. On failure nothing changes
-    // and false is returned with the reason; from is never deleted unless the
-    // copy is complete.
+    // makes every connection reopen at to with its next statement and deletes
+    // from. The file stays pinned to to until the caller has made dataDir
+    // name its folder and calls unpinDatabaseFile(). On failure nothing
+    // changes and false is returned with the reason; from is never deleted
+    // unless the copy is complete.
     static bool moveDatabaseFile(const QString& from, const QString& to, QString* error = nullptr);
 
     // Debugging aid: every statement this object runs (not the schema script)
