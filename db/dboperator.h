@@ -22,7 +22,12 @@ template <typename T> class ProcessSingleton;
 // The GUI thread's connection is named "db_halvien"; another thread's
 // connection is removed when the last DbOperator made in that thread goes
 // away, or when the thread ends. A DbOperator called from a thread other than
-// its own runs the statement on the calling thread's connection.
+// its own runs the statement on the calling thread's connection; one moved to
+// another thread (with its parent) takes that thread's connection. Destroy it
+// in the thread that uses it.
+//
+// While a relocation copies the file, statements wait; afterwards every
+// connection reopens at the new file with its next statement.
 //
 // Text values are placed into the statements as SQL literals with their
 // single quotes doubled, so any name, id or remark is stored as given.
@@ -40,9 +45,13 @@ public:
     // The connection name of the calling thread ("db_halvien" on the GUI
     // thread).
     static QString connectionName();
-    // Closes the calling thread's connection so the file can be moved.
+    // Closes the calling thread's connection; the next statement opens it
+    // again at databaseFile().
     static void removeConnection();
 
+    // Opens or reuses the calling thread's connection, binds this object's
+    // query to it and runs the schema script. False when the file cannot be
+    // opened (statements then fail and log).
     bool openDatabase();
 
     // The file that connections opened now use: dataDir/HalvienOrb.db, or the
