@@ -82,7 +82,7 @@ DeviceRecord deviceRecord(const char* sn)
     r.hwMinor = 2;
     r.bootloaderVer = 258;
     r.lockBit = 0;
-    std::strncpy(r.sn, sn, sizeof(r.sn));
+    qstrncpy(r.sn, sn, sizeof(r.sn));
     r.hardwareVer = -3;
     r.appVer = 65794;
     r.languageVer = 7;
