@@ -14,6 +14,9 @@ using vmon::Bus;
 
 namespace {
 
+// hid_error(NULL): the last failure of enumerate or open in this thread.
+thread_local std::wstring lastError;
+
 #ifdef HALVIEN_VIRTUAL_MONITOR_PRELOAD
 // Preloaded into the real program: the monitors come from the folders that
 // HALVIEN_VIRTUAL_MONITORS names, separated by ':'.
@@ -100,7 +103,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
         }
     }
     if (!head)
-        bus.lastError = L"No HID devices found";
+        lastError = L"No HID devices found";
     return head;
 }
 
@@ -133,7 +136,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsig
             return openOn(device);
         }
     }
-    bus.lastError = L"Device not found";
+    lastError = L"Device not found";
     return nullptr;
 }
 
@@ -149,7 +152,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path)
                 return openOn(entry.second);
         }
     }
-    bus.lastError = L"Device not found";
+    lastError = L"Device not found";
     return nullptr;
 }
 
@@ -241,7 +244,7 @@ HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev)
 {
     if (dev)
         return dev->error.c_str();
-    return Bus::instance().lastError.c_str();
+    return lastError.c_str();
 }
 
 } // extern "C"

@@ -76,7 +76,6 @@ public:
     int nextId = 1;
     bool usbTiming = false;
     int readTimeoutCap = 200;
-    std::wstring lastError;
 
     // The callers hold the mutex for these.
     std::shared_ptr<Device> find(int id) const;
