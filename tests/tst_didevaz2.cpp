@@ -147,6 +147,9 @@ private slots:
     void heldDevicesAreNeverProbedAgain();
     void enumerationIsDeduplicated();
 
+    void abortStopsAtTheNextReport_data();
+    void abortStopsAtTheNextReport();
+
 private:
     int attachMonitor(const QByteArray& serial = "A1B2C3", int model = 19);
     QString localPath(const QString& name) const { return m_dir->filePath(name); }
@@ -730,6 +733,47 @@ void TestDIdevaz2::enumerationIsDeduplicated()
     QCOMPARE(dIdevaz2::enumeratePaths(), QStringList({VirtualMonitor::path(a), VirtualMonitor::path(b)}));
     VirtualMonitor::detach(a);
     QCOMPARE(dIdevaz2::enumeratePaths(), QStringList({VirtualMonitor::path(b)}));
+}
+
+void TestDIdevaz2::abortStopsAtTheNextReport_data()
+{
+    QTest::addColumn<bool>("bulk");
+    QTest::newRow("file read") << false;
+    QTest::newRow("bulk read") << true;
+}
+
+void TestDIdevaz2::abortStopsAtTheNextReport()
+{
+    QFETCH(bool, bulk);
+    const int m = attachMonitor();
+    const QByteArray content = patternBytes(40000, 5);
+    VirtualMonitor::setFile(m, "sleepECG", content);
+    dIdevaz2 link;
+    QCOMPARE(link.openDevice(), 0);
+
+    // Another thread asks for the abort while the third read is answered.
+    int reads = 0;
+    VirtualMonitor::setReplyHook(m, [&](const QByteArray& frame, QByteArray&) {
+        if ((quint8(frame.at(1)) == 12 || quint8(frame.at(1)) == 31) && ++reads == 3)
+            link.abort();
+        return false;
+    });
+    const int result = bulk ? link.readFileBulk("sleepECG", localPath("n.ecg"), 10)
+                            : link.readFile("sleepECG", localPath("n.ecg"));
+    QCOMPARE(result, int(dIdevaz2::ErrAborted));
+    // Two pieces arrived whole; the third reply was not read to its end,
+    // and nothing more went out, not even the close frame.
+    const int piece = bulk ? 6395 : 635;
+    QCOMPARE(readAll(localPath("n.ecg")), content.left(2 * piece));
+    QCOMPARE(commands(m), (QVector<int> {-1, bulk ? 30 : 11, bulk ? 31 : 12, bulk ? 31 : 12, bulk ? 31 : 12}));
+    QCOMPARE(link.ping(), int(dIdevaz2::ErrPing));
+
+    // Cleared, the link works again; the stale rest of the reply is dropped.
+    VirtualMonitor::setReplyHook(m, nullptr);
+    link.clearAbort();
+    QVERIFY(!link.isAborted());
+    QCOMPARE(link.readFile("sleepECG", localPath("again")), 640);
+    QCOMPARE(readAll(localPath("again")), content);
 }
 
 HALVIEN_TEST_MAIN(TestDIdevaz2)

@@ -1,0 +1,474 @@
+#include "device/halviendevice.h"
+
+#include "catalogue/checkhelper.h"
+#include "db/dboperator.h"
+#include "db/records.h"
+#include "device/devicefiles.h"
+#include "device/didevaz2.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cstring>
+#include <memory>
+
+QMutex deviceMutex;
+
+// One run of the download: the files of every supported type, in the order
+// the monitor expects them, into one folder.
+class halvienDevice::Download
+{
+public:
+    Download(dIdevaz2& link, const QString& folder, const QString& sn, int modelCode)
+        : m_link(link)
+        , m_folder(folder)
+        , m_sn(sn)
+        , m_model(modelCode)
+    {
+    }
+
+    bool run();
+
+private:
+    bool supports(CHECKFUNC func) const { return CheckHelper::modelSupports(m_model, func); }
+    QString local(const QString& name) const { return m_folder + name; }
+    bool aborted() const;
+
+    // Copies one device file. False when the transfer failed; *present tells
+    // whether the monitor had the file.
+    bool fetch(const QString& deviceName, const QString& localPath, bool* present = nullptr);
+    bool fetchBulk(const QString& deviceName, const QString& localPath);
+    bool makeFolder(CHECKFUNC func, QString* path);
+    template <typename R>
+    bool readFetchedList(const QString& path, QVector<R>& records);
+    template <typename R>
+    bool fetchWaves(CHECKFUNC func, const QString& folder, const R& record);
+
+    bool fetchEcgType(CHECKFUNC func);
+    bool fetchSleep();
+    bool fetchListOnly(CHECKFUNC func);
+    bool fetchDaily(const QVector<UserFileRecord>& users);
+    bool fetchPerUserLists(CHECKFUNC func, const QVector<XUserFileRecord>& users);
+    bool fetchSpot(const QVector<XUserFileRecord>& users);
+    bool nightIsStored(const QString& checktime);
+
+    dIdevaz2& m_link;
+    const QString m_folder;
+    const QString m_sn;
+    const int m_model;
+    std::unique_ptr<DbOperator> m_db;
+    bool m_dbChecked = false;
+};
+
+bool halvienDevice::Download::aborted() const
+{
+    if (!m_link.isAborted())
+        return false;
+    qDebug() << "download abandoned";
+    return true;
+}
+
+bool halvienDevice::Download::fetch(const QString& deviceName, const QString& localPath, bool* present)
+{
+    if (aborted())
+        return false;
+    const int result = m_link.readFile(deviceName, localPath);
+    if (present)
+        *present = result > 0;
+    if (result < 0) {
+        qWarning().noquote() << "download of" << deviceName << "failed:" << result;
+        return false;
+    }
+    return true;
+}
+
+bool halvienDevice::Download::fetchBulk(const QString& deviceName, const QString& localPath)
+{
+    if (aborted())
+        return false;
+    const int result = m_link.readFileBulk(deviceName, localPath, DeviceFiles::kSleepBulkBlocks);
+    if (result < 0) {
+        qWarning().noquote() << "download of" << deviceName << "failed:" << result;
+        return false;
+    }
+    return true;
+}
+
+bool halvienDevice::Download::makeFolder(CHECKFUNC func, QString* path)
+{
+    *path = m_folder + CheckHelper::waveFolder(func) + QLatin1Char('/');
+    if (QDir(*path).exists() || QDir().mkdir(*path))
+        return true;
+    qWarning().noquote() << "cannot create the download folder" << *path;
+    return false;
+}
+
+template <typename R>
+bool halvienDevice::Download::readFetchedList(const QString& path, QVector<R>& records)
+{
+    bool ok = false;
+    records = DeviceFiles::readList<R>(path, &ok);
+    if (!ok)
+        qWarning().noquote() << "downloaded list cannot be read:" << path;
+    return ok;
+}
+
+template <typename R>
+bool halvienDevice::Download::fetchWaves(CHECKFUNC func, const QString& folder, const R& record)
+{
+    const QVector<DeviceFiles::WaveFile> files = DeviceFiles::waveFiles(func, record.dt);
+    for (const DeviceFiles::WaveFile& file : files) {
+        const bool ok = file.bulk ? fetchBulk(file.deviceName, folder + file.localName)
+                                  : fetch(file.deviceName, folder + file.localName);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool halvienDevice::Download::fetchEcgType(CHECKFUNC func)
+{
+    if (!supports(func))
+        return true;
+    const QString list = local(CheckHelper::fileName(func));
+    bool present = false;
+    if (!fetch(CheckHelper::fileName(func), list, &present))
+        return false;
+    if (!present || !QFileInfo::exists(list))
+        return true;
+    QString folder;
+    QVector<EcgRecord> records;
+    if (!makeFolder(func, &folder) || !readFetchedList(list, records))
+        return false;
+    // Pelindra entries have the ECG layout.
+    const QVector<EcgRecord> named = DeviceFiles::namedRecords(records, list);
+    for (const EcgRecord& record : named) {
+        if (!fetchWaves(func, folder, record))
+            return false;
+    }
+    return true;
+}
+
+bool halvienDevice::Download::nightIsStored(const QString& checktime)
+{
+    if (!m_dbChecked) {
+        m_dbChecked = true;
+        // Without a database nothing is stored; opening one here would
+        // create the file, and a failed download must leave no trace.
+        if (QFileInfo::exists(DbOperator::databaseFile()))
+            m_db = std::make_unique<DbOperator>();
+    }
+    return m_db && m_db->checkExists(m_sn, checktime);
+}
+
+bool halvienDevice::Download::fetchSleep()
+{
+    if (!supports(FUNC_SLM))
+        return true;
+    const QString name = CheckHelper::fileName(FUNC_SLM);
+    const QString list = local(name);
+    bool present = false;
+    if (!fetch(name, list, &present))
+        return false;
+    if (!present)
+        return true;
+    QString folder;
+    QVector<SlmRecord> records;
+    if (!makeFolder(FUNC_SLM, &folder) || !readFetchedList(list, records))
+        return false;
+    for (int i = 0; i < records.size(); ++i) {
+        const SlmRecord& record = records.at(i);
+        if (DeviceFiles::namedRecords(QVector<SlmRecord> {record}, list).isEmpty())
+            continue;
+        const QString checktime = DeviceFiles::checkTime(record.dt);
+        if (nightIsStored(checktime))
+            continue;
+        // The monitor keeps the oximetry and ECG of its latest night only,
+        // under fixed names: fetched for an earlier night they would file
+        // that night's recording under the wrong date.
+        const bool latest = i == records.size() - 1;
+        const QVector<DeviceFiles::WaveFile> files = DeviceFiles::waveFiles(FUNC_SLM, record.dt);
+        for (const DeviceFiles::WaveFile& file : files) {
+            if (file.bulk && !latest)
+                continue;
+            const bool ok = file.bulk ? fetchBulk(file.deviceName, folder + file.localName)
+                                      : fetch(file.deviceName, folder + file.localName);
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool halvienDevice::Download::fetchListOnly(CHECKFUNC func)
+{
+    if (!supports(func))
+        return true;
+    return fetch(CheckHelper::fileName(func), local(CheckHelper::fileName(func)));
+}
+
+bool halvienDevice::Download::fetchDaily(const QVector<UserFileRecord>& users)
+{
+    if (!supports(FUNC_DAILY))
+        return true;
+    QString folder;
+    if (!makeFolder(FUNC_DAILY, &folder))
+        return false;
+    for (const UserFileRecord& user : users) {
+        const QString name = DeviceFiles::perUserListName(user.userNo, FUNC_DAILY);
+        bool present = false;
+        if (!fetch(name, local(name), &present))
+            return false;
+        if (!present)
+            continue;
+        QVector<DailyCheckRecord> records;
+        if (!readFetchedList(local(name), records))
+            return false;
+        const QVector<DailyCheckRecord> named = DeviceFiles::namedRecords(records, local(name));
+        for (const DailyCheckRecord& record : named) {
+            if (!fetchWaves(FUNC_DAILY, folder, record))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool halvienDevice::Download::fetchPerUserLists(CHECKFUNC func, const QVector<XUserFileRecord>& users)
+{
+    if (!supports(func))
+        return true;
+    for (const XUserFileRecord& user : users) {
+        const QString name = DeviceFiles::perUserListName(user.userNo, func);
+        if (!fetch(name, local(name)))
+            return false;
+    }
+    return true;
+}
+
+bool halvienDevice::Download::fetchSpot(const QVector<XUserFileRecord>& users)
+{
+    if (!supports(FUNC_SPOT))
+        return true;
+    QString folder;
+    if (!makeFolder(FUNC_SPOT, &folder))
+        return false;
+    for (const XUserFileRecord& user : users) {
+        const QString name = DeviceFiles::perUserListName(user.userNo, FUNC_SPOT);
+        bool present = false;
+        if (!fetch(name, local(name), &present))
+            return false;
+        if (!present)
+            continue;
+        QVector<SpotCheckRecord> records;
+        if (!readFetchedList(local(name), records))
+            return false;
+        const QVector<SpotCheckRecord> named = DeviceFiles::namedRecords(records, local(name));
+        for (const SpotCheckRecord& record : named) {
+            // Without a voice recording the monitor keeps no waves for it.
+            if (record.voice != 0 && !fetchWaves(FUNC_SPOT, folder, record))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool halvienDevice::Download::run()
+{
+    if (!DeviceFiles::writeDevDat(local(QStringLiteral("dev.dat")), m_link.deviceInfo()))
+        return false;
+    const QString usr = local(QStringLiteral("usr.dat"));
+    const QString xusr = local(QStringLiteral("xusr.dat"));
+    if (!fetch(QStringLiteral("usr.dat"), usr) || !fetch(QStringLiteral("xusr.dat"), xusr))
+        return false;
+
+    if (!fetchEcgType(FUNC_ECG) || !fetchEcgType(FUNC_PELINDRA) || !fetchSleep() || !fetchListOnly(FUNC_OXI)
+        || !fetchListOnly(FUNC_TEMP))
+        return false;
+
+    // A missing user file means no users; the per-user lists then have no
+    // owner to be asked for.
+    const QVector<UserFileRecord> users = DeviceFiles::readList<UserFileRecord>(usr);
+    const QVector<XUserFileRecord> xUsers = DeviceFiles::readList<XUserFileRecord>(xusr);
+    return fetchDaily(users) && fetchPerUserLists(FUNC_NIBP, xUsers) && fetchPerUserLists(FUNC_PEDO, xUsers)
+        && fetchSpot(xUsers) && !aborted();
+}
+
+// ---------------------------------------------------------------------------
+
+halvienDevice::halvienDevice(QObject* parent)
+    : QObject(parent)
+    , m_transport(new dIdevaz2(this))
+{
+    connect(m_transport, &dIdevaz2::downloadProgress, this, &halvienDevice::onTransportProgress);
+    connect(this, &halvienDevice::signalDownloadAllFile, this, &halvienDevice::downloadAllFile_SLOT);
+}
+
+halvienDevice::~halvienDevice()
+{
+    stopWorker();
+}
+
+void halvienDevice::stopWorker()
+{
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+QString halvienDevice::serialProblem(const QByteArray& info)
+{
+    if (info.size() != DeviceFiles::kDeviceRecordSize)
+        return QStringLiteral("its information block has %1 bytes").arg(info.size());
+    return serialProblem(readRecord<DeviceRecord>(info.constData()));
+}
+
+QString halvienDevice::serialProblem(const DeviceRecord& record)
+{
+    const char* end = static_cast<const char*>(std::memchr(record.sn, '\0', sizeof record.sn));
+    const QByteArray raw(record.sn, end ? int(end - record.sn) : int(sizeof record.sn));
+    for (const char c : raw) {
+        const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
+            || c == '_';
+        if (!safe) {
+            return QStringLiteral("its serial number (%1) holds characters other than letters, digits, '-' and '_'")
+                .arg(QString::fromLatin1(raw.toHex(' ')));
+        }
+    }
+    if (raw.toLower().startsWith("temp_"))
+        return QStringLiteral("its serial number %1 would share a folder with a download folder")
+            .arg(QString::fromLatin1(raw));
+    return QString();
+}
+
+int halvienDevice::openLink(const QString& path)
+{
+    const int result = path.isEmpty() ? m_transport->openDevice() : m_transport->openDevicePath(path);
+    if (result != 0) {
+        setState(Offline);
+        return 0;
+    }
+    const QByteArray info = m_transport->deviceInfo();
+    const DeviceRecord record = readRecord<DeviceRecord>(info.constData());
+    m_path = m_transport->devicePath();
+    m_modelCode = record.hwMajor;
+    m_sn = DeviceFiles::serialNumber(record);
+    m_displayName = tr("Halvien_") + m_sn;
+    m_versionText = DeviceFiles::versionText(record);
+
+    if (!m_thread.isRunning()) {
+        m_thread.setObjectName(QStringLiteral("device ") + m_sn);
+        moveToThread(&m_thread);
+        m_thread.start(QThread::InheritPriority);
+    }
+    setState(Online);
+    return 1;
+}
+
+int halvienDevice::closeLink()
+{
+    const int result = m_transport->closeDevice();
+    if (result != 0) {
+        setState(Offline);
+        return 0;
+    }
+    return state();
+}
+
+int halvienDevice::checkAlive()
+{
+    setState(m_transport->ping() == 0 ? Online : Offline);
+    return state();
+}
+
+void halvienDevice::requestDownload(const QString& dataDir)
+{
+    if (state() != Downloading)
+        emit signalDownloadAllFile(dataDir);
+}
+
+void halvienDevice::abortDownload()
+{
+    m_transport->abort();
+}
+
+void halvienDevice::clearAbort()
+{
+    m_transport->clearAbort();
+}
+
+QByteArray halvienDevice::deviceInfo() const
+{
+    return m_transport->deviceInfo();
+}
+
+QString halvienDevice::incompleteFolder() const
+{
+    QMutexLocker lock(&m_folderMutex);
+    return m_incompleteFolder;
+}
+
+void halvienDevice::onTransportProgress(int state, int index, int total)
+{
+    if (state == 1 && index < total && m_progressClock.isValid()
+        && m_progressClock.elapsed() < kProgressIntervalMs)
+        return;
+    m_progressClock.start();
+    emit downloadProgress(state, index, total);
+}
+
+void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
+{
+    {
+        QMutexLocker lock(&m_folderMutex);
+        m_incompleteFolder.clear();
+    }
+    QString folder = DeviceFiles::downloadFolder(dataDir, m_sn);
+    if (!folder.isEmpty() && !dataDir.isEmpty()) {
+        QDir dir(folder);
+        // Whatever an earlier run left behind (the program was killed) must
+        // not be imported as if this monitor had sent it.
+        if (dir.exists() && !dir.removeRecursively())
+            qWarning().noquote() << "cannot clear the old download folder" << folder;
+        if (!QDir().mkdir(folder)) {
+            qWarning().noquote() << "cannot create the download folder" << folder;
+            folder.clear();
+        }
+    } else {
+        folder.clear();
+    }
+
+    bool complete = false;
+    bool started = false;
+    if (!folder.isEmpty()) {
+        {
+            QMutexLocker lock(&deviceMutex);
+            // A monitor the manager has just dropped, or a download abandoned
+            // before it began, does not start.
+            started = state() == Online && m_transport->isOpen() && !m_transport->isAborted();
+            if (started)
+                setState(Downloading);
+        }
+        if (started) {
+            const int count = m_transport->getFileCount();
+            m_fileCount.storeRelease(count);
+            qDebug() << "get file count: " << count;
+            if (count > 0) {
+                emit startDownload(count);
+                complete = Download(*m_transport, folder, m_sn, m_modelCode).run();
+            }
+        }
+    }
+
+    qDebug().noquote() << m_displayName << ":" << "downloadEnd" << complete;
+    if (!complete) {
+        QMutexLocker lock(&m_folderMutex);
+        m_incompleteFolder = folder;
+    }
+    if (started)
+        setState(Online);
+    emit downloadEnd(complete, folder);
+}
