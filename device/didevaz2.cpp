@@ -404,9 +404,11 @@ int dIdevaz2::sendBuffer(const uchar* buffer, int length, int timeoutMs)
         return ErrNotOpen;
     uchar report[kReportSize + 1];
     report[0] = 0x00; // report id: the monitor uses unnumbered reports
+    // A frame is sent whole or not at all: the monitor would take the
+    // reports of the next frame for the rest of a broken one.
+    if (isAborted())
+        return ErrAborted;
     for (int offset = 0; offset < length; offset += kReportSize) {
-        if (isAborted())
-            return ErrAborted;
         std::memcpy(report + 1, buffer + offset, kReportSize);
         if (hid_write(m_handle, report, sizeof report) < 0) {
             qDebug() << "dIdevaz2: hid_write failed:" << hidErrorText(m_handle);

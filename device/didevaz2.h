@@ -101,11 +101,13 @@ public:
     // As readFile, with the bulk commands: blocksPerReply × 640-byte replies.
     int readFileBulk(const QString& deviceName, const QString& localPath, int blocksPerReply);
 
-    // Abandons whatever runs on this link: from the next 64-byte report on,
-    // every send and receive fails with ErrAborted until clearAbort(). The
-    // one thread-safe call, meant for another thread that must end a
-    // download quickly (the program is closing). A report already waited
-    // for is not cut short; a live monitor delivers it within a millisecond.
+    // Abandons whatever runs on this link: every receive fails with
+    // ErrAborted from its next 64-byte report on, every send from its next
+    // frame (a frame begun goes out whole, or the monitor would lose its
+    // framing), until clearAbort(). The one thread-safe call, meant for
+    // another thread that must end a download quickly (the program is
+    // closing). A report already waited for is not cut short; a live monitor
+    // delivers it within a millisecond.
     void abort() { m_abort.storeRelease(1); }
     void clearAbort() { m_abort.storeRelease(0); }
     bool isAborted() const { return m_abort.loadAcquire() != 0; }

@@ -355,7 +355,9 @@ int halvienDevice::openLink(const QString& path)
     const DeviceRecord record = readRecord<DeviceRecord>(info.constData());
     m_path = m_transport->devicePath();
     m_modelCode = record.hwMajor;
-    m_sn = DeviceFiles::serialNumber(record);
+    // A serial number that cannot name a folder is refused by the manager;
+    // it is not made into one here.
+    m_sn = serialProblem(record).isEmpty() ? DeviceFiles::serialNumber(record) : QString();
     m_displayName = tr("Halvien_") + m_sn;
     m_versionText = DeviceFiles::versionText(record);
 

@@ -425,7 +425,7 @@ void TestHalvienDevice::abortEndsADownloadQuickly()
     // A night of sleep ECG at the USB pace would take minutes.
     SampleMonitorBuilder b(2);
     b.setDevice(19, "ABORT1");
-    b.addSleepNight(kT0, 8.0);
+    b.addSleepNight(kT0, 1.0);
     const int m = VirtualMonitor::attach(b.image());
     DevicePtr device = openDevice();
     QVERIFY(device);

@@ -1,0 +1,43 @@
+#include "device/devicewidget.h"
+#include "ui_devicewidget.h"
+
+#include "catalogue/resourceicon.h"
+#include "device/devicemanager.h"
+
+#include <QPainter>
+
+DeviceWidget::DeviceWidget(const DeviceInfo& info, QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::DeviceWidget)
+    , m_sn(info.sn)
+{
+    ui->setupUi(this);
+    ui->labelDeviceImage->setPixmap(ResourceIcon::pixmapFor(this, QStringLiteral(":/halvien"), QSize(100, 100)));
+    ui->labelDeviceString->setText(deviceManager::modelName(info.hwMajor));
+    ui->labelSN->setText(tr("Serial Number :") + QLatin1Char(' ') + info.sn);
+    ui->labelVersion->setText(tr("Software Version :") + QLatin1Char(' ') + versionText(quint32(info.appVer)));
+    setOnline(false);
+}
+
+DeviceWidget::~DeviceWidget()
+{
+    delete ui;
+}
+
+QString DeviceWidget::versionText(quint32 appVer)
+{
+    return QStringLiteral("V%1.%2").arg((appVer >> 16) & 0xFF).arg((appVer >> 8) & 0xFF);
+}
+
+void DeviceWidget::setOnline(bool online)
+{
+    m_online = online;
+    ui->labelState->setText(online ? tr("State : Connected") : tr("State : Offline"));
+}
+
+void DeviceWidget::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+}

@@ -1,0 +1,102 @@
+#include "device/downloaddevicewidget.h"
+#include "ui_downloaddevicewidget.h"
+
+#include "catalogue/resourceicon.h"
+#include "device/devicemanager.h"
+#include "device/halviendevice.h"
+
+#include <QHideEvent>
+
+#include <algorithm>
+
+DownloadDeviceWidget::DownloadDeviceWidget(const halvienDevice* device, QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::DownloadDeviceWidget)
+    , m_sn(device->sn())
+    , m_version(device->versionText())
+{
+    ui->setupUi(this);
+    ui->labelDevImage->setPixmap(ResourceIcon::pixmapFor(this, QStringLiteral(":/deviceLogo"), QSize(72, 72)));
+    ui->labelDeviceName->setText(device->displayName());
+    ui->labelDevString->setText(deviceManager::modelName(device->modelCode()));
+    ui->labelSN->setText(tr("Serial Number :") + QLatin1Char(' ') + m_sn);
+    ui->labelVersion->setText(tr("Software Version :") + QLatin1Char(' ') + m_version);
+    showProgress(false);
+}
+
+DownloadDeviceWidget::~DownloadDeviceWidget()
+{
+    delete ui;
+}
+
+bool DownloadDeviceWidget::matches(const halvienDevice* device) const
+{
+    return device && device->sn() == m_sn && device->versionText() == m_version;
+}
+
+void DownloadDeviceWidget::showProgress(bool progress)
+{
+    ui->progressBar->setVisible(progress);
+    ui->labelProgress->setVisible(progress);
+    ui->singleFileProgress->setVisible(progress);
+    ui->labelDevString->setVisible(!progress);
+    ui->labelSN->setVisible(!progress);
+    ui->labelVersion->setVisible(!progress);
+}
+
+void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
+{
+    m_fileCount = fileCount;
+    m_filesDone = 0;
+    ui->progressBar->setMaximum(fileCount);
+    ui->progressBar->setValue(0);
+    ui->singleFileProgress->setRange(0, 100);
+    ui->singleFileProgress->setValue(0);
+    ui->labelProgress->setText(tr("progress bar"));
+    showProgress(true);
+}
+
+void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int totalByte)
+{
+    switch (state) {
+    case 0:
+        ui->singleFileProgress->setValue(0);
+        // An empty or refused file shows as done, not as a bar stuck at 0 of 0.
+        ui->singleFileProgress->setRange(0, totalByte > 0 ? totalByte : 1);
+        break;
+    case 1:
+        if (totalByte > ui->singleFileProgress->maximum())
+            ui->singleFileProgress->setMaximum(totalByte);
+        ui->singleFileProgress->setValue(byteHaveDownload);
+        break;
+    case 2:
+        ++m_filesDone;
+        ui->progressBar->setValue(std::min(m_filesDone, ui->progressBar->maximum()));
+        ui->singleFileProgress->setRange(0, 100);
+        ui->singleFileProgress->setValue(100);
+        if (m_filesDone >= m_fileCount)
+            ui->labelProgress->setText(tr("Data processing...Please wait..."));
+        break;
+    default:
+        break;
+    }
+}
+
+void DownloadDeviceWidget::onDownloadEnd(bool isComplete, QString path)
+{
+    Q_UNUSED(path)
+    if (isComplete) {
+        ui->progressBar->setValue(ui->progressBar->maximum());
+        ui->labelProgress->setText(tr("Download completed"));
+    } else {
+        ui->labelProgress->setText(tr("Download failed"));
+    }
+}
+
+void DownloadDeviceWidget::hideEvent(QHideEvent* event)
+{
+    // Spontaneous hides (the window minimised) keep the progress in view.
+    if (!event->spontaneous())
+        showProgress(false);
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class halvienDevice;
+
+namespace Ui {
+class DownloadDeviceWidget;
+}
+
+// The card of one connected monitor in the sync dialog: its name, model,
+// serial number and version, and while it downloads two bars, files and
+// bytes of the current file.
+class DownloadDeviceWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Reads the device's fixed fields; the card keeps no pointer to it.
+    explicit DownloadDeviceWidget(const halvienDevice* device, QWidget* parent = nullptr);
+    ~DownloadDeviceWidget() override;
+
+    QString sn() const { return m_sn; }
+    QString version() const { return m_version; }
+    int fileCount() const { return m_fileCount; }
+    int filesDone() const { return m_filesDone; }
+
+    // The same monitor: serial number and version text are the card's.
+    bool matches(const halvienDevice* device) const;
+
+public slots:
+    void onDeviceStartDownload(int fileCount);
+    void downloadProgress(int state, int byteHaveDownload, int totalByte);
+    void onDownloadEnd(bool isComplete, QString path);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showProgress(bool progress);
+
+    Ui::DownloadDeviceWidget* ui;
+    QString m_sn;
+    QString m_version;
+    int m_fileCount = 0;
+    int m_filesDone = 0;
+};

@@ -1,0 +1,187 @@
+#include "device/syncdlg.h"
+#include "ui_syncdlg.h"
+
+#include "app/appconfig.h"
+#include "db/dboperator.h"
+#include "device/deviceimporter.h"
+#include "device/devicefiles.h"
+#include "device/devicemanager.h"
+#include "device/downloaddevicewidget.h"
+#include "device/halviendevice.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidgetItem>
+#include <QTimer>
+
+SyncDlg::SyncDlg(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::SyncDlg)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("connect"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    QFile style(QStringLiteral(":/res/qss/sync.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(style.readAll()));
+
+    m_manager = new deviceManager;
+    m_manager->moveToThread(&m_managerThread);
+    m_managerThread.setObjectName(QStringLiteral("device manager"));
+    connect(m_manager, &deviceManager::hasNewConnect, this, &SyncDlg::refreshDevList);
+    connect(m_manager, &deviceManager::deviceDownloadEnd, this, &SyncDlg::onDownloadEnd);
+    connect(ui->listWidget, &QListWidget::itemDoubleClicked, this, &SyncDlg::onItemDoubleClicked);
+    m_managerThread.start(QThread::InheritPriority);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kScanIntervalMs);
+    // requestScan only queues: the scan itself runs in the manager's thread.
+    connect(m_timer, &QTimer::timeout, m_manager, &deviceManager::requestScan, Qt::DirectConnection);
+    m_timer->start();
+}
+
+SyncDlg::~SyncDlg()
+{
+    m_timer->stop();
+    m_manager->shutdown();
+    m_managerThread.quit();
+    m_managerThread.wait();
+    delete m_manager;
+    // A download that ended but was never imported leaves its folder.
+    if (downloading && !downloadSn.isEmpty()) {
+        const QString folder = DeviceFiles::downloadFolder(AppConfig::instance()->dataDir(), downloadSn);
+        if (!folder.isEmpty() && QDir(folder).exists() && !QDir(folder).removeRecursively())
+            qWarning().noquote() << "cannot remove the abandoned download folder" << folder;
+    }
+    delete ui;
+}
+
+DownloadDeviceWidget* SyncDlg::card(int row) const
+{
+    QListWidgetItem* item = ui->listWidget->item(row);
+    return item ? qobject_cast<DownloadDeviceWidget*>(ui->listWidget->itemWidget(item)) : nullptr;
+}
+
+int SyncDlg::cardCount() const
+{
+    return ui->listWidget->count();
+}
+
+void SyncDlg::refreshDevList(QList<halvienDevice*> connectList)
+{
+    // The list is a snapshot from the manager's thread, whose later scans
+    // may have deleted some of its devices by now; the cards are matched
+    // against the manager's current list, whose devices stay alive while it
+    // is held.
+    Q_UNUSED(connectList)
+    QStringList lost;
+    QStringList added;
+    m_manager->withDevices([&](const QList<halvienDevice*>& current) {
+        QList<halvienDevice*> devices = current;
+        for (int row = 0; row < ui->listWidget->count();) {
+            DownloadDeviceWidget* widget = card(row);
+            const auto it = std::find_if(devices.begin(), devices.end(),
+                                         [widget](const halvienDevice* d) { return widget && widget->matches(d); });
+            if (it != devices.end()) {
+                devices.erase(it);
+                ++row;
+                continue;
+            }
+            const QString sn = widget ? widget->sn() : QString();
+            lost.append(sn);
+            if (downloading && downloadSn == sn) {
+                downloading = false;
+                downloadSn.clear();
+            }
+            delete ui->listWidget->takeItem(row);
+        }
+        for (halvienDevice* device : qAsConst(devices)) {
+            auto* widget = new DownloadDeviceWidget(device);
+            connect(device, &halvienDevice::startDownload, widget, &DownloadDeviceWidget::onDeviceStartDownload);
+            connect(device, &halvienDevice::downloadEnd, widget, &DownloadDeviceWidget::onDownloadEnd);
+            connect(device, &halvienDevice::downloadProgress, widget, &DownloadDeviceWidget::downloadProgress);
+            auto* item = new QListWidgetItem(ui->listWidget);
+            item->setSizeHint(QSize(10, 110));
+            ui->listWidget->setItemWidget(item, widget);
+            added.append(device->sn());
+        }
+    });
+    if (ui->listWidget->selectedItems().isEmpty() && ui->listWidget->count() > 0)
+        ui->listWidget->setCurrentRow(0);
+    emit connectChange(lost, added);
+}
+
+void SyncDlg::on_btnRefresh_clicked()
+{
+    m_manager->requestScan();
+}
+
+void SyncDlg::on_btnDownload_clicked()
+{
+    if (downloading)
+        return;
+    const QList<QListWidgetItem*> selected = ui->listWidget->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const DownloadDeviceWidget* widget = card(ui->listWidget->row(selected.first()));
+    if (!widget)
+        return;
+    downloading = true;
+    downloadSn = widget->sn();
+    // By serial number, not row: a scan may have changed the manager's list
+    // since the cards were last updated.
+    if (!m_manager->downloadDevice(downloadSn, AppConfig::instance()->dataDir())) {
+        downloading = false;
+        downloadSn.clear();
+    }
+}
+
+void SyncDlg::onItemDoubleClicked(QListWidgetItem* item)
+{
+    Q_UNUSED(item)
+    on_btnDownload_clicked();
+}
+
+void SyncDlg::onDownloadEnd(QString path)
+{
+    if (!path.isEmpty()) {
+        QElapsedTimer clock;
+        clock.start();
+        DeviceImporter importer(*DbOperator::instance(), AppConfig::instance()->dataDir());
+        const QString sn = importer.import(path);
+        qDebug().noquote() << "import of" << path << (sn.isEmpty() ? "wrote nothing" : "done") << "in"
+                           << clock.elapsed() << "ms";
+        if (!importer.keptBack().isEmpty())
+            qDebug().noquote() << importer.keptBack().size() << "wave files were stored already, kept as they are";
+        if (!sn.isEmpty())
+            emit downloadEnd(sn);
+    }
+    downloading = false;
+    downloadSn.clear();
+}
+
+void SyncDlg::on_btnOK_clicked()
+{
+    if (!downloading)
+        accept();
+}
+
+void SyncDlg::done(int result)
+{
+    // Escape, the close button and OK all end here.
+    if (downloading)
+        return;
+    QDialog::done(result);
+}
+
+void SyncDlg::closeEvent(QCloseEvent* event)
+{
+    if (downloading) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class DownloadDeviceWidget;
+class QListWidgetItem;
+class QTimer;
+class deviceManager;
+class halvienDevice;
+
+namespace Ui {
+class SyncDlg;
+}
+
+// The window from which a monitor is downloaded. Owns the device manager,
+// its thread and the two-second scan timer; shows one card per connected
+// monitor, downloads the selected one and imports what arrived.
+//
+// While a download started here has not been imported, the dialog does not
+// close. Destroying it (the program ends) abandons a running download: its
+// folder is removed and nothing of it is imported.
+class SyncDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kScanIntervalMs = 2000;
+
+    explicit SyncDlg(QWidget* parent = nullptr);
+    ~SyncDlg() override;
+
+    bool isDownloading() const { return downloading; }
+    QString downloadingSn() const { return downloadSn; }
+    deviceManager* manager() const { return m_manager; }
+    // The card in a row of the list, or nullptr.
+    DownloadDeviceWidget* card(int row) const;
+    int cardCount() const;
+
+signals:
+    void downloadEnd(QString sn);
+    void connectChange(QStringList lostConnect, QStringList newConnect);
+
+public slots:
+    void refreshDevList(QList<halvienDevice*> connectList);
+    void onDownloadEnd(QString path);
+    void on_btnRefresh_clicked();
+    void on_btnDownload_clicked();
+    void onItemDoubleClicked(QListWidgetItem* item);
+    void on_btnOK_clicked();
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Ui::SyncDlg* ui;
+    deviceManager* m_manager = nullptr; // lives in m_managerThread
+    QThread m_managerThread;
+    QTimer* m_timer = nullptr;
+    bool downloading = false;
+    QString downloadSn;
+};

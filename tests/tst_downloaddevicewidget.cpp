@@ -1,0 +1,164 @@
+#include "testmain.h"
+
+#include "device/downloaddevicewidget.h"
+#include "device/halviendevice.h"
+#include "samplemonitorbuilder.h"
+#include "virtualmonitor.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <memory>
+
+// The card of a connected monitor: what it shows before, during and after a
+// download, driven through its slots as the device's signals drive it.
+class TestDownloadDeviceWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheMonitor();
+    void progressThroughADownload();
+    void endStates_data();
+    void endStates();
+    void hidingRestoresTheInformation();
+    void matchesSerialAndVersion();
+
+private:
+    QLabel* label(const char* name) const { return m_card->findChild<QLabel*>(name); }
+    QProgressBar* bar(const char* name) const { return m_card->findChild<QProgressBar*>(name); }
+    bool shown(QWidget* w) const { return w->isVisibleTo(m_card.get()); }
+
+    std::unique_ptr<halvienDevice> m_device;
+    std::unique_ptr<DownloadDeviceWidget> m_card;
+};
+
+void TestDownloadDeviceWidget::init()
+{
+    VirtualMonitor::reset();
+    VirtualMonitor::attach(MonitorImage {SampleMonitorBuilder::infoBlock(19, "ORB001", 2, 11), {}});
+    m_device = std::make_unique<halvienDevice>();
+    QCOMPARE(m_device->openLink(), 1);
+    m_card = std::make_unique<DownloadDeviceWidget>(m_device.get());
+    m_card->resize(540, 110);
+    m_card->show();
+}
+
+void TestDownloadDeviceWidget::cleanup()
+{
+    m_card.reset();
+    if (m_device)
+        m_device->closeLink();
+    m_device.reset();
+    VirtualMonitor::reset();
+}
+
+void TestDownloadDeviceWidget::showsTheMonitor()
+{
+    QCOMPARE(label("labelDeviceName")->text(), QStringLiteral("Halvien_ORB001"));
+    QCOMPARE(label("labelDevString")->text(), QStringLiteral("Halvien Orb"));
+    QCOMPARE(label("labelSN")->text(), QStringLiteral("Serial Number : ORB001"));
+    QCOMPARE(label("labelVersion")->text(), QStringLiteral("Software Version : V2.11"));
+    QVERIFY(!label("labelDevImage")->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(m_card->sn(), QStringLiteral("ORB001"));
+    QCOMPARE(m_card->version(), QStringLiteral("V2.11"));
+    for (const char* name : {"labelDevString", "labelSN", "labelVersion"})
+        QVERIFY2(shown(label(name)), name);
+    QVERIFY(!shown(label("labelProgress")));
+    QVERIFY(!shown(bar("progressBar")));
+    QVERIFY(!shown(bar("singleFileProgress")));
+}
+
+void TestDownloadDeviceWidget::progressThroughADownload()
+{
+    m_card->onDeviceStartDownload(3);
+    QCOMPARE(m_card->fileCount(), 3);
+    QCOMPARE(bar("progressBar")->maximum(), 3);
+    QCOMPARE(bar("progressBar")->value(), 0);
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("progress bar"));
+    QVERIFY(shown(bar("progressBar")) && shown(bar("singleFileProgress")) && shown(label("labelProgress")));
+    QVERIFY(!shown(label("labelDevString")) && !shown(label("labelSN")) && !shown(label("labelVersion")));
+
+    // A large file: the bar follows the bytes.
+    m_card->downloadProgress(0, 0, 14400000);
+    QCOMPARE(bar("singleFileProgress")->maximum(), 14400000);
+    QCOMPARE(bar("singleFileProgress")->value(), 0);
+    m_card->downloadProgress(1, 6395, 14400000);
+    QCOMPARE(bar("singleFileProgress")->value(), 6395);
+    m_card->downloadProgress(1, 7200000, 14400000);
+    QCOMPARE(bar("singleFileProgress")->value(), 7200000);
+    m_card->downloadProgress(2, 0, 0);
+    QCOMPARE(m_card->filesDone(), 1);
+    QCOMPARE(bar("progressBar")->value(), 1);
+    QCOMPARE(bar("singleFileProgress")->maximum(), 100);
+    QCOMPARE(bar("singleFileProgress")->value(), 100);
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("progress bar"));
+
+    // A refused file: shown as done, not as a bar without a range.
+    m_card->downloadProgress(0, 0, 0);
+    QVERIFY(bar("singleFileProgress")->maximum() > 0);
+    m_card->downloadProgress(2, 0, 0);
+    m_card->downloadProgress(0, 0, 70);
+    m_card->downloadProgress(1, 70, 70);
+    m_card->downloadProgress(2, 0, 0);
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Data processing...Please wait..."));
+    QCOMPARE(bar("progressBar")->value(), 3);
+
+    // More files than the monitor announced: the bar stays full.
+    m_card->downloadProgress(0, 0, 10);
+    m_card->downloadProgress(2, 0, 0);
+    QCOMPARE(m_card->filesDone(), 4);
+    QCOMPARE(bar("progressBar")->value(), 3);
+}
+
+void TestDownloadDeviceWidget::endStates_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("files");
+    QTest::newRow("completed") << true << "Download completed" << 10;
+    QTest::newRow("failed") << false << "Download failed" << 4;
+}
+
+void TestDownloadDeviceWidget::endStates()
+{
+    QFETCH(bool, complete);
+    QFETCH(QString, text);
+    QFETCH(int, files);
+    m_card->onDeviceStartDownload(10);
+    for (int i = 0; i < 4; ++i) {
+        m_card->downloadProgress(0, 0, 100);
+        m_card->downloadProgress(2, 0, 0);
+    }
+    m_card->onDownloadEnd(complete, QString());
+    QCOMPARE(label("labelProgress")->text(), text);
+    QCOMPARE(bar("progressBar")->value(), files);
+}
+
+void TestDownloadDeviceWidget::hidingRestoresTheInformation()
+{
+    m_card->onDeviceStartDownload(2);
+    m_card->onDownloadEnd(true, QString());
+    m_card->hide();
+    m_card->show();
+    QVERIFY(shown(label("labelSN")) && shown(label("labelVersion")) && shown(label("labelDevString")));
+    QVERIFY(!shown(bar("progressBar")) && !shown(bar("singleFileProgress")) && !shown(label("labelProgress")));
+}
+
+void TestDownloadDeviceWidget::matchesSerialAndVersion()
+{
+    QVERIFY(m_card->matches(m_device.get()));
+    QVERIFY(!m_card->matches(nullptr));
+    // The same serial number with other firmware is another card.
+    VirtualMonitor::attach(MonitorImage {SampleMonitorBuilder::infoBlock(19, "ORB001", 2, 12), {}});
+    halvienDevice newer;
+    QCOMPARE(newer.openLink(), 1);
+    QVERIFY(!m_card->matches(&newer));
+    newer.closeLink();
+}
+
+HALVIEN_TEST_MAIN(TestDownloadDeviceWidget)
+#include "tst_downloaddevicewidget.moc"
