@@ -156,8 +156,16 @@ void SyncDlg::onDownloadEnd(QString path)
                            << clock.elapsed() << "ms";
         if (!importer.keptBack().isEmpty())
             qDebug().noquote() << importer.keptBack().size() << "wave files were stored already, kept as they are";
-        if (!sn.isEmpty())
+        if (!sn.isEmpty()) {
             emit downloadEnd(sn);
+        } else {
+            // The files arrived but nothing could be stored: the card must
+            // not go on saying the download succeeded.
+            for (int row = 0; row < cardCount(); ++row) {
+                if (card(row) && card(row)->sn() == downloadSn)
+                    card(row)->onDownloadEnd(false, QString());
+            }
+        }
     }
     downloading = false;
     downloadSn.clear();

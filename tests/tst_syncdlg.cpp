@@ -167,6 +167,7 @@ private slots:
     void secondDownloadAddsNothing();
     void spotCheckWithoutVoice();
     void zeroFiles();
+    void nothingStoredIsAFailure();
     void cablePulled_data();
     void cablePulled();
     void downloadNeedsASelection();
@@ -262,6 +263,11 @@ void TestSyncDlg::form()
         QCOMPARE(button->toolTip(), QString(b.tip));
     }
     QCOMPARE(m_dlg->findChild<QTimer*>()->interval(), 2000);
+
+    // The button is wired by name; it queues a scan.
+    VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
+    QTest::mouseClick(m_dlg->findChild<QPushButton*>("btnRefresh"), Qt::LeftButton);
+    QTRY_COMPARE(m_dlg->cardCount(), 1);
 }
 
 void TestSyncDlg::monitorAttachedGetsACard()
@@ -641,6 +647,25 @@ void TestSyncDlg::zeroFiles()
     QCOMPARE(imported.size(), 0);
     QCOMPARE(m_dlg->card(0)->findChild<QLabel*>("labelProgress")->text(), QStringLiteral("Download failed"));
     QCOMPARE(snapshot(dataDir()), before);
+}
+
+void TestSyncDlg::nothingStoredIsAFailure()
+{
+    VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
+    makeDialog();
+    refresh();
+    QSqlQuery q(gui());
+    QVERIFY(q.exec("create trigger refuse_devices before insert on tb_device "
+                   "begin select raise(abort, 'refused'); end"));
+    QSignalSpy imported(m_dlg.get(), &SyncDlg::downloadEnd);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert device info failed"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert or replace into tb_device"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the device row cannot be written"));
+    QVERIFY(downloadRow(0));
+    QCOMPARE(imported.size(), 0);
+    QCOMPARE(m_dlg->card(0)->findChild<QLabel*>("labelProgress")->text(), QStringLiteral("Download failed"));
+    QCOMPARE(rows("select count(*) from tb_ecg"), 0);
+    QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {"HalvienOrb.db"});
 }
 
 void TestSyncDlg::cablePulled_data()

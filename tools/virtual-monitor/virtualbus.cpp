@@ -74,10 +74,17 @@ void Bus::pace(const std::shared_ptr<Device>& device)
         if (!usbTiming)
             return;
         const auto now = std::chrono::steady_clock::now();
-        until = std::max(now, device->busFree) + std::chrono::milliseconds(1);
+        // The host's time since the last report counts from the end of that
+        // report's bus time, not from the moment the sleep below returned:
+        // a sleep wakes up late (timer slack, scheduling), and charging that
+        // to every report made a host look 5-10 % slower than the bus.
+        until = std::max(now - device->lastOvershoot, device->busFree) + std::chrono::milliseconds(1);
         device->busFree = until;
     }
     std::this_thread::sleep_until(until);
+    const auto late = std::chrono::steady_clock::now() - until;
+    std::lock_guard<std::mutex> lock(mutex);
+    device->lastOvershoot = std::max(late, std::chrono::steady_clock::duration::zero());
 }
 
 void Bus::logFrame(Device& device, const QByteArray& bytes, bool accepted)

@@ -62,6 +62,8 @@ struct Device {
     VirtualMonitor::ReplyHook hook;
 
     std::chrono::steady_clock::time_point busFree {};
+    // How late the last paced call woke up after its report's bus time.
+    std::chrono::steady_clock::duration lastOvershoot {};
     std::set<hid_device*> handles;
 };
 
