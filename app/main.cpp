@@ -2,6 +2,7 @@
 #include "app/appconfig.h"
 #include "app/appresources.h"
 #include "app/qtsingleapplication.h"
+#include "app/setdatadirdlg.h"
 #include "app/standinwindow.h"
 #include "cards/mymessagebox.h"
 
@@ -41,7 +42,9 @@ int main(int argc, char* argv[])
 
     QWidget* window = nullptr;
     if (config->firstStart()) {
-        window = new StandInWindow;
+        auto* dialog = new SetDataDirDlg;
+        dialog->setModal(true);
+        window = dialog;
     } else {
         window = new StandInWindow;
     }

@@ -110,6 +110,25 @@ QString CheckHelper::waveFolder(CHECKFUNC func)
     return r ? QString::fromLatin1(r->waveFolder) : QString();
 }
 
+int CheckHelper::modelMask(int modelCode)
+{
+    switch (modelCode) {
+    case 19:
+        return 0x6F;
+    case 50:
+        return 0x01;
+    case 51:
+        return 0x13;
+    default:
+        return 0x1FF;
+    }
+}
+
+bool CheckHelper::modelSupports(int modelCode, int func)
+{
+    return (modelMask(modelCode) & func) != 0;
+}
+
 QString CheckHelper::reportWord()
 {
     return tr("Report");

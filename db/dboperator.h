@@ -12,13 +12,25 @@
 #include <QVector>
 
 class QSqlQuery;
+class QThread;
 template <typename T> class ProcessSingleton;
 
 // The only gateway to the database file HalvienOrb.db in the data directory.
 //
 // Every thread that touches the database uses its own connection to the same
 // file: Qt refuses a connection used from another thread than its creator.
-// The GUI thread's connection is named "db_halvien".
+// The GUI thread's connection is named "db_halvien"; another thread's
+// connection is removed when the last DbOperator made in that thread goes
+// away, or when the thread ends. A DbOperator called from a thread other than
+// its own runs the statement on the calling thread's connection; one moved to
+// another thread (with its parent) takes that thread's connection. Destroy it
+// in the thread that uses it.
+//
+// While a relocation copies the file, statements wait; afterwards every
+// connection reopens at the new file with its next statement.
+//
+// Text values are placed into the statements as SQL literals with their
+// single quotes doubled, so any name, id or remark is stored as given.
 class DbOperator : public QObject
 {
     Q_OBJECT
@@ -33,10 +45,35 @@ public:
     // The connection name of the calling thread ("db_halvien" on the GUI
     // thread).
     static QString connectionName();
-    // Closes the calling thread's connection so the file can be moved.
+    // Closes the calling thread's connection; the next statement opens it
+    // again at databaseFile().
     static void removeConnection();
 
+    // Opens or reuses the calling thread's connection, binds this object's
+    // query to it and runs the schema script. False when the file cannot be
+    // opened (statements then fail and log).
     bool openDatabase();
+
+    // The file that connections opened now use: dataDir/HalvienOrb.db, or the
+    // old file while a relocation has not copied it yet.
+    static QString databaseFile();
+
+    // Relocation of the database file (see MoveFileThread). While pinned, new
+    // connections keep to the given file although dataDir already names the
+    // new directory.
+    static void pinDatabaseFile(const QString& file);
+    static void unpinDatabaseFile();
+    // Copies from to to while no statement runs anywhere in the process, then
+    // makes every connection reopen at to with its next statement and deletes
+    // from. The file stays pinned to to until the caller has made dataDir
+    // name its folder and calls unpinDatabaseFile(). On failure nothing
+    // changes and false is returned with the reason; from is never deleted
+    // unless the copy is complete.
+    static bool moveDatabaseFile(const QString& from, const QString& to, QString* error = nullptr);
+
+    // Debugging aid: every statement this object runs (not the schema script)
+    // is appended to trace. nullptr stops it.
+    void setStatementTrace(QStringList* trace) { m_trace = trace; }
 
     // --- Writers -----------------------------------------------------------
     bool insertDevice(const DeviceRecord& record);
@@ -90,6 +127,24 @@ public:
 
 private:
     friend class ProcessSingleton<DbOperator>;
+    class Session;
+    struct WriterTexts;
+
+    bool exec(QSqlQuery& query, const QString& statement);
+    template <typename Records, typename RowFn, typename Prepare>
+    void writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
+                           RowFn row, Prepare prepare);
+    template <typename R>
+    bool readSingle(const QString& table, const QString& flowid, R& out);
+    void bindQuery(quint64 ownerId, quint64 serial);
+    void releaseOwner();
 
     QSqlQuery* m_query = nullptr;
+    // The thread whose connection m_query runs on, and which incarnation of
+    // that connection it was made for.
+    QThread* m_queryThread = nullptr;
+    quint64 m_querySerial = 0;
+    // The thread connection this object keeps alive (0: none).
+    quint64 m_ownerId = 0;
+    QStringList* m_trace = nullptr;
 };

@@ -11,7 +11,7 @@ JOBS="${HALVIEN_JOBS:-2}"
 RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite
-    libhidapi-dev fonts-noto-cjk fonts-dejavu-core
+    libhidapi-dev libsqlite3-dev fonts-noto-cjk fonts-dejavu-core
 )
 # Further packages for the tests: an X server for the end-to-end tests,
 # PDF tools, clang with libFuzzer for the fuzz targets.

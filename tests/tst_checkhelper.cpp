@@ -29,6 +29,8 @@ private slots:
     void gender();
     void dirOfPath_data();
     void dirOfPath();
+    void modelSupport_data();
+    void modelSupport();
     void iconsExist();
 };
 
@@ -307,6 +309,24 @@ void TestCheckHelper::dirOfPath()
     QFETCH(QString, path);
     QFETCH(QString, dir);
     QCOMPARE(CheckHelper::dirOfPath(path), dir);
+}
+
+void TestCheckHelper::modelSupport_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QList<int>>("types");
+    QTest::newRow("Orb") << 19 << QList<int>{1, 2, 4, 8, 32, 64};
+    QTest::newRow("Tal") << 50 << QList<int>{1};
+    QTest::newRow("Mira") << 51 << QList<int>{1, 2, 16};
+    QTest::newRow("other") << 7 << QList<int>{1, 2, 4, 8, 16, 32, 64, 128, 256};
+}
+
+void TestCheckHelper::modelSupport()
+{
+    QFETCH(int, model);
+    QFETCH(QList<int>, types);
+    for (CHECKFUNC f : kAllCheckFuncs)
+        QCOMPARE(CheckHelper::modelSupports(model, f), types.contains(int(f)));
 }
 
 void TestCheckHelper::iconsExist()

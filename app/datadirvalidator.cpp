@@ -1,0 +1,111 @@
+#include "app/datadirvalidator.h"
+
+#include "cards/mymessagebox.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
+#endif
+
+namespace {
+
+Qt::CaseSensitivity pathCase()
+{
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+// Absolute, clean, with "/" separators; symbolic links resolved where the
+// directory exists, so two names of one folder compare equal.
+QString normalised(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(DataDirValidator::fromPlatformPath(path)).absolutePath());
+    const QString canonical = QFileInfo(clean).canonicalFilePath();
+    return canonical.isEmpty() ? clean : canonical;
+}
+
+} // namespace
+
+void DataDirValidator::enablePermissionLookup()
+{
+#ifdef Q_OS_WIN
+    if (qt_ntfs_permission_lookup < 1)
+        qt_ntfs_permission_lookup = 1;
+#endif
+}
+
+DataDirValidator::Result DataDirValidator::check(const QString& path, const QString& currentDir)
+{
+    if (!currentDir.isEmpty() && isSubdirectory(path, currentDir))
+        return Subdirectory;
+    if (path.trimmed().isEmpty() || !QDir().mkpath(fromPlatformPath(path)))
+        return CannotCreate;
+    const QFileInfo info(fromPlatformPath(path));
+    if (!info.isDir() || !info.isWritable() || !info.isReadable() || !info.isExecutable()) {
+        qWarning() << "permission denied" << path;
+        return PermissionDenied;
+    }
+    return Valid;
+}
+
+bool DataDirValidator::validate(QWidget* parent, const QString& path, const QString& currentDir)
+{
+    switch (check(path, currentDir)) {
+    case Valid:
+        return true;
+    case CannotCreate:
+    case PermissionDenied:
+        MyMessageBox::showMessage(parent, permissionTitle(), permissionText(), QMessageBox::Ok,
+                                  QMessageBox::NoButton, QMessageBox::Critical);
+        return false;
+    case Subdirectory:
+        MyMessageBox::showMessage(parent, tr("Message"), subdirectoryText(), QMessageBox::Ok);
+        return false;
+    }
+    return false;
+}
+
+bool DataDirValidator::isSubdirectory(const QString& path, const QString& parentDir)
+{
+    const QString child = normalised(path);
+    QString parent = normalised(parentDir);
+    if (!parent.endsWith(QLatin1Char('/')))
+        parent += QLatin1Char('/');
+    return child.size() > parent.size() && child.startsWith(parent, pathCase());
+}
+
+bool DataDirValidator::isSameDirectory(const QString& a, const QString& b)
+{
+    return normalised(a).compare(normalised(b), pathCase()) == 0;
+}
+
+QString DataDirValidator::toPlatformPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString DataDirValidator::fromPlatformPath(const QString& path)
+{
+    return QDir::fromNativeSeparators(path);
+}
+
+QString DataDirValidator::permissionTitle()
+{
+    return tr("Permission denied");
+}
+
+QString DataDirValidator::permissionText()
+{
+    return tr("Please relaunch the software with administrator privileges or reselect the directory");
+}
+
+QString DataDirValidator::subdirectoryText()
+{
+    return tr("Can not select subdirectory.");
+}

@@ -1,0 +1,171 @@
+#include "app/movefilethread.h"
+
+#include "app/appconfig.h"
+#include "app/datadirvalidator.h"
+#include "db/dboperator.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kDbFileName = QStringLiteral("HalvienOrb.db");
+
+} // namespace
+
+MoveFileThread::MoveFileThread(QObject* parent)
+    : QThread(parent)
+{
+}
+
+MoveFileThread::~MoveFileThread()
+{
+    // Never started: the database stays where it is.
+    if (m_pinned && !isRunning())
+        DbOperator::unpinDatabaseFile();
+}
+
+void MoveFileThread::setDest(const QString& path)
+{
+    m_dest = DataDirValidator::fromPlatformPath(path);
+}
+
+void MoveFileThread::setSource(const QString& path)
+{
+    m_source = DataDirValidator::fromPlatformPath(path);
+    // dataDir may already name the destination; until the copy is made,
+    // every connection keeps to the file at the source.
+    DbOperator::pinDatabaseFile(m_source + QLatin1Char('/') + kDbFileName);
+    m_pinned = true;
+
+    const QVector<DeviceInfo> devices = DbOperator::instance()->allDevices();
+    const QStringList dirs = QDir(m_source).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QSet<QString> folders(dirs.begin(), dirs.end());
+    m_moveList.clear();
+    m_stepCount = 0;
+    for (const DeviceInfo& device : devices) {
+        if (!device.sn.isEmpty() && folders.contains(device.sn) && !m_moveList.contains(device.sn)) {
+            m_moveList.append(device.sn);
+            ++m_stepCount;
+        }
+    }
+    m_stepCount += 3;
+}
+
+void MoveFileThread::settle(const QString& dataDir)
+{
+    m_pinned = false;
+    // AppConfig is read without a lock on the GUI thread, so it is changed
+    // there. Queued before moveFinish(), it has run when that arrives.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [dataDir] {
+            AppConfig* config = AppConfig::instance();
+            if (config->dataDir() != dataDir)
+                config->setDataDir(dataDir);
+            DbOperator::unpinDatabaseFile();
+        },
+        Qt::QueuedConnection);
+}
+
+void MoveFileThread::run()
+{
+    m_databaseMoved = false;
+    m_error.clear();
+    m_leftBehind.clear();
+
+    if (DataDirValidator::isSameDirectory(m_source, m_dest)) {
+        settle(m_source);
+        emit moveFinish();
+        return;
+    }
+
+    QDir().mkpath(m_dest);
+    QString error;
+    if (!DbOperator::moveDatabaseFile(m_source + QLatin1Char('/') + kDbFileName,
+                                      m_dest + QLatin1Char('/') + kDbFileName, &error)) {
+        // Without the database at the new place the wave files would lose
+        // their measurements: nothing moves, the old directory stays.
+        m_error = error;
+        settle(m_source);
+        emit moveFailed(error);
+        emit moveFinish();
+        return;
+    }
+    m_databaseMoved = true;
+    settle(m_dest);
+
+    {
+        DbOperator db; // this thread's connection, already at the new file
+        for (const QString& sn : qAsConst(m_moveList)) {
+            m_current = sn;
+            moveFolder(m_source + QLatin1Char('/') + sn, m_dest + QLatin1Char('/') + sn, sn, db);
+            // Fails, keeping the folder, if anything stayed behind.
+            QDir(m_source).rmdir(sn);
+        }
+    }
+    m_current.clear();
+    if (!m_leftBehind.isEmpty())
+        qWarning() << m_leftBehind.size() << "files stayed in" << m_source;
+    emit moveFinish();
+}
+
+void MoveFileThread::moveFolder(const QString& from, const QString& to, const QString& sn, DbOperator& db)
+{
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            const QString target = to + QLatin1Char('/') + name;
+            QDir().mkpath(target);
+            moveFolder(entry.filePath(), target, sn, db);
+            QDir(from).rmdir(name);
+            continue;
+        }
+
+        QString key = name;
+        const int dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            // ".o" also takes ".oxi" and any other extension starting so.
+            if (!name.contains(QLatin1String(".wav")) && !name.contains(QLatin1String(".o"))
+                && !name.contains(QLatin1String(".ecg")) && !name.contains(QLatin1String(".oxi")))
+                continue;
+            key = name.left(dot);
+        }
+        // Only files of stored measurements belong to the data.
+        if (!db.checkExists(sn, key))
+            continue;
+        QDir().mkpath(to);
+        if (!moveFile(entry.filePath(), to + QLatin1Char('/') + name))
+            m_leftBehind.append(entry.filePath());
+    }
+}
+
+bool MoveFileThread::moveFile(const QString& from, const QString& to)
+{
+    if (QFile::rename(from, to))
+        return true;
+    // A file already at the target is never replaced.
+    if (QFileInfo::exists(to)) {
+        qWarning().noquote() << "not moved, the target exists:" << to;
+        return false;
+    }
+    QFile source(from);
+    if (!source.copy(to)) {
+        qWarning().noquote() << "could not copy" << from << "to" << to << ":" << source.errorString();
+        return false;
+    }
+    if (QFileInfo(to).size() != QFileInfo(from).size()) {
+        qWarning().noquote() << "incomplete copy, original kept:" << from;
+        QFile::remove(to);
+        return false;
+    }
+    if (!QFile::remove(from))
+        qWarning().noquote() << "copied, but the original could not be removed:" << from;
+    return true;
+}

@@ -1,0 +1,241 @@
+#include "browser/devicetreebuilder.h"
+
+#include "catalogue/checkhelper.h"
+#include "catalogue/resourceicon.h"
+#include "db/dboperator.h"
+
+#include <QStandardItemModel>
+
+struct DeviceTreeBuilder::NodeSpec {
+    int kind = 0;
+    int func = 0;
+    QString userid;
+    QString text;
+    QList<NodeSpec> children;
+};
+
+namespace {
+
+// Type nodes under a device, in the order they are shown.
+const CHECKFUNC kCountedTypes[] = {FUNC_PELINDRA, FUNC_ECG, FUNC_OXI, FUNC_TEMP, FUNC_SLM};
+
+struct UserType {
+    CHECKFUNC func;
+    int isXUser;
+};
+const UserType kUserTypes[] = {
+    {FUNC_PEDO, 1},
+    {FUNC_NIBP, 1},
+    {FUNC_DAILY, 0},
+    {FUNC_SPOT, 1},
+};
+
+bool sameNode(const QStandardItem* item, int kind, int func, const QString& userid)
+{
+    return item->data(ROLE_KIND).toInt() == kind && item->data(ROLE_FUNC).toInt() == func
+        && item->data(ROLE_USERID).toString() == userid;
+}
+
+} // namespace
+
+DeviceTreeBuilder::DeviceTreeBuilder()
+    : m_online(new QIcon(ResourceIcon::icon(QStringLiteral(":/treeOnline"))))
+    , m_offline(new QIcon(ResourceIcon::icon(QStringLiteral(":/treeOffline"))))
+    , m_user(new QIcon(ResourceIcon::icon(QStringLiteral(":/user"))))
+{
+}
+
+DeviceTreeBuilder::~DeviceTreeBuilder()
+{
+    delete m_online;
+    delete m_offline;
+    delete m_user;
+}
+
+void DeviceTreeBuilder::setModel(QStandardItemModel* model)
+{
+    m_model = model;
+}
+
+QString DeviceTreeBuilder::countText(const QString& label, int count)
+{
+    return QStringLiteral("%1  (%2)").arg(label).arg(count);
+}
+
+QStandardItem* DeviceTreeBuilder::newDeviceNode(const QString& sn, bool online)
+{
+    auto* item = new QStandardItem(QStringLiteral("Halvien_") + sn);
+    item->setEditable(false);
+    item->setIcon(online ? *m_online : *m_offline);
+    item->setSizeHint(QSize(5, 24));
+    item->setData(online, ROLE_ONLINE);
+    item->setData(int(NODE_DEVICE), ROLE_KIND);
+    item->setData(sn, ROLE_SN);
+    return item;
+}
+
+void DeviceTreeBuilder::loadAll()
+{
+    if (!m_model)
+        return;
+    const QVector<DeviceInfo> devices = DbOperator::instance()->allDevices();
+    for (const DeviceInfo& device : devices) {
+        QStandardItem* item = newDeviceNode(device.sn, false);
+        m_model->appendRow(item);
+        addTypeNodes(item, device);
+    }
+}
+
+QList<DeviceTreeBuilder::NodeSpec> DeviceTreeBuilder::typeNodesOf(const DeviceInfo& device) const
+{
+    DbOperator* db = DbOperator::instance();
+    QList<NodeSpec> specs;
+    for (CHECKFUNC func : kCountedTypes) {
+        if (!CheckHelper::modelSupports(device.hwMajor, func))
+            continue;
+        NodeSpec spec;
+        spec.kind = NODE_TYPE;
+        spec.func = func;
+        spec.text = countText(CheckHelper::displayName(func), db->checkCount(device.sn, func));
+        specs << spec;
+    }
+    for (const UserType& type : kUserTypes) {
+        if (!CheckHelper::modelSupports(device.hwMajor, type.func))
+            continue;
+        NodeSpec spec;
+        spec.kind = NODE_TYPE_USERS;
+        spec.func = type.func;
+        spec.text = CheckHelper::displayName(type.func);
+        const QVector<DbOperator::DeviceUser> users = db->deviceUsers(device.sn, type.func, type.isXUser);
+        for (const DbOperator::DeviceUser& user : users) {
+            NodeSpec child;
+            child.kind = NODE_USER;
+            child.func = type.func;
+            child.userid = user.userid;
+            child.text = countText(user.label, user.count);
+            spec.children << child;
+        }
+        specs << spec;
+    }
+    return specs;
+}
+
+static void applySpecData(QStandardItem* item, int kind, int func, const QString& userid, const QString& sn)
+{
+    item->setEditable(false);
+    item->setData(sn, ROLE_SN);
+    item->setData(kind, ROLE_KIND);
+    item->setData(func, ROLE_FUNC);
+    if (!userid.isEmpty())
+        item->setData(userid, ROLE_USERID);
+}
+
+void DeviceTreeBuilder::addTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device)
+{
+    updateTypeNodes(deviceItem, device);
+}
+
+// Brings the children of a device node in line with the database. Nodes that
+// still exist are updated in place, so the view keeps its selection and the
+// expansion of user lists across a refresh.
+void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device)
+{
+    const QList<NodeSpec> specs = typeNodesOf(device);
+
+    auto reconcile = [this, &device](QStandardItem* parent, const QList<NodeSpec>& wanted, auto& self) -> void {
+        int row = 0;
+        for (const NodeSpec& spec : wanted) {
+            int found = -1;
+            for (int r = row; r < parent->rowCount(); ++r) {
+                if (sameNode(parent->child(r), spec.kind, spec.func, spec.userid)) {
+                    found = r;
+                    break;
+                }
+            }
+            QStandardItem* item = nullptr;
+            if (found < 0) {
+                item = new QStandardItem;
+                parent->insertRow(row, item);
+            } else {
+                if (found > row)
+                    parent->removeRows(row, found - row);
+                item = parent->child(row);
+            }
+            applySpecData(item, spec.kind, spec.func, spec.userid, device.sn);
+            if (item->text() != spec.text)
+                item->setText(spec.text);
+            const QIcon icon = spec.kind == NODE_USER ? *m_user : CheckHelper::treeIcon(CHECKFUNC(spec.func));
+            if (found < 0)
+                item->setIcon(icon);
+            if (spec.kind == NODE_TYPE_USERS || item->rowCount() > 0)
+                self(item, spec.children, self);
+            ++row;
+        }
+        if (parent->rowCount() > row)
+            parent->removeRows(row, parent->rowCount() - row);
+    };
+    reconcile(deviceItem, specs, reconcile);
+}
+
+QStandardItem* DeviceTreeBuilder::deviceNode(const QString& sn) const
+{
+    if (!m_model)
+        return nullptr;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStandardItem* item = m_model->item(r);
+        if (item && item->data(ROLE_SN).toString() == sn)
+            return item;
+    }
+    return nullptr;
+}
+
+void DeviceTreeBuilder::setOnline(QStandardItem* node, bool online)
+{
+    if (node)
+        node->setIcon(online ? *m_online : *m_offline);
+}
+
+void DeviceTreeBuilder::refreshDevice(const QString& sn)
+{
+    if (!m_model)
+        return;
+    const DeviceInfo device = DbOperator::instance()->device(sn);
+    if (device.isEmpty())
+        return;
+    QStandardItem* item = deviceNode(sn);
+    if (!item) {
+        // A device downloaded for the first time is connected right now.
+        item = newDeviceNode(sn, true);
+        m_model->insertRow(0, item);
+    }
+    updateTypeNodes(item, device);
+}
+
+void DeviceTreeBuilder::decrementCount(const QString& sn, int type, const QString& userid)
+{
+    QStandardItem* device = deviceNode(sn);
+    if (!device)
+        return;
+    for (int r = 0; r < device->rowCount(); ++r) {
+        QStandardItem* typeNode = device->child(r);
+        if (typeNode->data(ROLE_FUNC).toInt() != type)
+            continue;
+        QStandardItem* target = typeNode;
+        for (int u = 0; u < typeNode->rowCount(); ++u) {
+            if (typeNode->child(u)->data(ROLE_USERID).toString() == userid) {
+                target = typeNode->child(u);
+                break;
+            }
+        }
+        const QString text = target->text();
+        const int open = text.lastIndexOf(QLatin1Char('('));
+        const int close = text.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open)
+            continue; // a node without a count (a user list) stays as it is
+        bool ok = false;
+        const int count = text.mid(open + 1, close - open - 1).toInt(&ok);
+        if (!ok)
+            continue;
+        target->setText(text.left(open + 1) + QString::number(qMax(0, count - 1)) + QLatin1Char(')'));
+    }
+}

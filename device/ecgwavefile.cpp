@@ -1,0 +1,44 @@
+#include "device/ecgwavefile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QtEndian>
+
+#include <cstring>
+
+bool parseEcgWave(const QByteArray& bytes, EcgWaveHeader& header, QVector<qint16>& samples)
+{
+    header = EcgWaveHeader {};
+    samples.clear();
+    if (bytes.size() < int(sizeof(EcgWaveHeader)))
+        return false;
+    header = readRecord<EcgWaveHeader>(bytes.constData());
+    const int rest = bytes.size() - int(sizeof(EcgWaveHeader));
+    const int count = rest >= header.gap ? (rest - header.gap) / 2 : 0;
+    if (count == 0)
+        return true;
+    samples.resize(count);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData()) + sizeof(EcgWaveHeader) + header.gap;
+    for (int i = 0; i < count; ++i)
+        samples[i] = qFromLittleEndian<qint16>(data + 2 * i);
+    return true;
+}
+
+bool readEcgWaveFile(const QString& path, EcgWaveHeader& header, QVector<qint16>& samples)
+{
+    header = EcgWaveHeader {};
+    samples.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > kMaxEcgWaveFileSize) {
+        qWarning() << "ECG wave file too large, not read:" << path << file.size() << "bytes";
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxEcgWaveFileSize);
+    if (bytes.size() < int(sizeof(EcgWaveHeader))) {
+        qWarning() << "ECG wave file shorter than its header:" << path << bytes.size() << "bytes";
+        return false;
+    }
+    return parseEcgWave(bytes, header, samples);
+}
