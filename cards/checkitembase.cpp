@@ -58,6 +58,18 @@ void CheckItemBase::showTimeLine(QLabel* iconLabel, QLabel* timeLabel, const Dev
         timeLabel->setText(CheckHelper::formatCheckTime(dt, QStringLiteral("/")));
 }
 
+QPixmap CheckItemBase::iconPixmap(const QWidget* label, const QString& path, QSize size)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    return ResourceIcon::pixmapFor(label, path, size);
+}
+
+QPixmap CheckItemBase::facePixmap(const QWidget* label, quint8 face)
+{
+    return iconPixmap(label, CheckHelper::faceIcon(face));
+}
+
 QString CheckItemBase::waveFilePath() const
 {
     if (!m_record)

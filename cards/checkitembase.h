@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <QPixmap>
+#include <QSize>
+
 class CheckItemSignal;
 class QLabel;
+class QWidget;
 class QListWidgetItem;
 struct DevDateTime;
 
@@ -46,6 +50,12 @@ protected:
     // The time line every card starts with: the clock icon and the record's
     // time as year/month/day hours:minutes:seconds.
     static void showTimeLine(QLabel* iconLabel, QLabel* timeLabel, const DevDateTime* dt);
+
+    // An icon of the resources drawn for the label's screen; none for an
+    // empty path (an unknown face code).
+    static QPixmap iconPixmap(const QWidget* label, const QString& path, QSize size = QSize(24, 24));
+    // The happy or sad face of a result code, or none.
+    static QPixmap facePixmap(const QWidget* label, quint8 face);
 
     // The record's wave (or trend) file in the type's folder under the data
     // directory. Empty when the record cannot name a file: an impossible

@@ -33,6 +33,12 @@ void HoverButtons::setUp(QAbstractButton* button, const QString& icon, const QSt
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
+    // The application's button frame and padding would squeeze the icon; the
+    // icon draws its own round frame.
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; background: transparent; padding: 0px; min-height: 0px; }"
+        "QPushButton:hover { background: rgba(49, 126, 200, 28); border-radius: 16px; }"
+        "QPushButton:pressed { background: rgba(49, 126, 200, 60); border-radius: 16px; }"));
 }
 
 void HoverButtons::makeSpacer(QAbstractButton* button)
@@ -44,7 +50,8 @@ void HoverButtons::makeSpacer(QAbstractButton* button)
     button->setFocusPolicy(Qt::NoFocus);
     button->setText(QString());
     button->setIcon(QIcon());
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; min-height: 0px; }"));
 }
 
 void HoverButtons::showButtons()

@@ -5,7 +5,6 @@
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "catalogue/resourceicon.h"
 #include "db/records.h"
 
 #include <QDebug>
@@ -101,7 +100,7 @@ void SlmWidget::update()
     QString face;
     CheckHelper::slmResult(r->smile, resultText, face);
     ui->labelResult->setText(resultText);
-    ui->labelSlmIcon->setPixmap(ResourceIcon::pixmapFor(ui->labelSlmIcon, face, QSize(24, 24)));
+    ui->labelSlmIcon->setPixmap(iconPixmap(ui->labelSlmIcon, face));
 
     showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
     const QChar blank(QLatin1Char(' '));

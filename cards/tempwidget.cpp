@@ -5,7 +5,6 @@
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "catalogue/resourceicon.h"
 #include "db/records.h"
 
 TempWidget::TempWidget(QWidget* parent)
@@ -38,8 +37,7 @@ void TempWidget::update()
     const QString caption = body ? tr("Body temperature :") : tr("Object temperature :");
     ui->labelTemp->setText(caption + QLatin1Char(' ') + CheckHelper::formatTemperature(r->temp));
     if (body) {
-        ui->labelTempIcon->setPixmap(ResourceIcon::pixmapFor(
-            ui->labelTempIcon, CheckHelper::faceIcon(quint8(r->tempFace)), QSize(24, 24)));
+        ui->labelTempIcon->setPixmap(facePixmap(ui->labelTempIcon, quint8(r->tempFace)));
         ui->labelTempIcon->show();
     } else {
         ui->labelTempIcon->hide();

@@ -6,7 +6,9 @@
 #include "app/appconfig.h"
 #include "db/records.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,56 @@ template <typename I>
 bool implements(QWidget* card)
 {
     return dynamic_cast<I*>(card) != nullptr;
+}
+
+} // namespace cardtest
+
+#include "db/dboperator.h"
+
+namespace cardtest {
+
+// A device row with the given model code (19 Orb, 50 Tal, 51 Mira).
+inline bool addDevice(const QString& sn, int model)
+{
+    DeviceRecord d;
+    std::memset(&d, 0, sizeof d);
+    d.hwMajor = quint8(model);
+    const QByteArray serial = sn.toLatin1().left(12);
+    std::memcpy(d.sn, serial.constData(), size_t(serial.size()));
+    return DbOperator::instance()->insertDevice(d);
+}
+
+// A unique serial number per call, so each case has its own wave folder.
+inline QString freshSerial(const char* prefix)
+{
+    static int n = 0;
+    return QString::fromLatin1(prefix) + QString::number(++n);
+}
+
+// Pixels darker than mid-grey in a rectangle of a rendered card.
+inline int darkPixels(const QImage& image, const QRect& rect)
+{
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ++n;
+        }
+    }
+    return n;
+}
+
+// Lays the card out at a list row's size and paints it.
+inline QImage renderCard(QWidget* card, QSize size)
+{
+    card->resize(size);
+    card->show();
+    QApplication::processEvents();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    card->render(&image);
+    return image;
 }
 
 } // namespace cardtest
