@@ -1,0 +1,93 @@
+#include "cards/checkitembase.h"
+
+#include "app/appconfig.h"
+#include "cards/checkitemsignal.h"
+#include "catalogue/checkhelper.h"
+#include "catalogue/resourceicon.h"
+#include "db/records.h"
+
+#include <QDebug>
+#include <QLabel>
+
+CheckItemBase::CheckItemBase()
+    : m_signal(new CheckItemSignal)
+{
+}
+
+CheckItemBase::~CheckItemBase()
+{
+    delete m_signal;
+}
+
+int CheckItemBase::type() const
+{
+    return -1;
+}
+
+bool CheckItemBase::canReview() const
+{
+    return false;
+}
+
+void CheckItemBase::updateUser()
+{
+    update();
+}
+
+void CheckItemBase::update()
+{
+}
+
+void CheckItemBase::setUser(const UserInfo& user)
+{
+    m_user = user;
+}
+
+void CheckItemBase::setRecord(const QString& sn, void* record)
+{
+    m_sn = sn;
+    m_record = record;
+    update();
+}
+
+void CheckItemBase::showTimeLine(QLabel* iconLabel, QLabel* timeLabel, const DevDateTime* dt)
+{
+    if (iconLabel)
+        iconLabel->setPixmap(ResourceIcon::pixmapFor(iconLabel, QStringLiteral(":/time")));
+    if (timeLabel)
+        timeLabel->setText(CheckHelper::formatCheckTime(dt, QStringLiteral("/")));
+}
+
+QPixmap CheckItemBase::iconPixmap(const QWidget* label, const QString& path, QSize size)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    return ResourceIcon::pixmapFor(label, path, size);
+}
+
+QPixmap CheckItemBase::facePixmap(const QWidget* label, quint8 face)
+{
+    return iconPixmap(label, CheckHelper::faceIcon(face));
+}
+
+QString CheckItemBase::waveFilePath() const
+{
+    if (!m_record)
+        return QString();
+    const QString folder = CheckHelper::waveFolder(CHECKFUNC(type()));
+    if (folder.isEmpty())
+        return QString();
+    // Every record starts with its date-time, which names its files.
+    const QString key = CheckHelper::formatCheckTime(static_cast<const DevDateTime*>(m_record), QString());
+    if (key.isEmpty()) {
+        qDebug() << "record of" << m_sn << "has an impossible date-time; no wave file";
+        return QString();
+    }
+    if (m_sn.isEmpty() || m_sn == QLatin1String(".") || m_sn == QLatin1String("..")
+        || m_sn.contains(QLatin1Char('/')) || m_sn.contains(QLatin1Char('\\'))) {
+        qWarning() << "serial number" << m_sn << "is not a folder name; no wave file";
+        return QString();
+    }
+    return AppConfig::instance()->dataDir() + QLatin1Char('/') + m_sn + QLatin1Char('/') + folder
+        + QLatin1Char('/') + key;
+}

@@ -1,0 +1,115 @@
+#include "cards/dailywidget.h"
+#include "ui_dailywidget.h"
+
+#include "cards/checkitemsignal.h"
+#include "cards/ecgthumbnail.h"
+#include "cards/hoverbuttons.h"
+#include "catalogue/checkfunc.h"
+#include "catalogue/checkhelper.h"
+#include "db/records.h"
+
+DailyWidget::DailyWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::DailyWidget)
+{
+    ui->setupUi(this);
+    HoverButtons::makeSpacer(ui->btnSpace);
+    new HoverButtons(this, this, ui->btnDelete, ui->btnReview);
+}
+
+DailyWidget::~DailyWidget()
+{
+    delete ui;
+}
+
+int DailyWidget::type() const
+{
+    return FUNC_DAILY;
+}
+
+bool DailyWidget::canReview() const
+{
+    return m_wave.loaded();
+}
+
+const EcgWaveHeader* DailyWidget::result() const
+{
+    return &m_wave.header();
+}
+
+const qint16* DailyWidget::samples() const
+{
+    return m_wave.samples();
+}
+
+int DailyWidget::sampleCount() const
+{
+    return m_wave.sampleCount();
+}
+
+void DailyWidget::update()
+{
+    const auto* r = static_cast<const DailyCheckRecord*>(record());
+    if (!r)
+        return;
+    m_wave.load(waveFilePath());
+
+    QString hr = QStringLiteral("--/min");
+    QString qrs = QStringLiteral("--ms");
+    QString qtQtc = QStringLiteral("--/--ms");
+    QString length;
+    QString resultText;
+    if (m_wave.loaded()) {
+        const EcgWaveHeader& h = m_wave.header();
+        hr = EcgWaveData::hrText(h.hr);
+        qrs = EcgWaveData::qrsText(h.qrs);
+        qtQtc = EcgWaveData::qtQtcText(h.qt, h.qtc);
+        length = EcgWaveData::lengthText(h);
+        resultText = EcgWaveData::resultText(h.result);
+        ui->labelEcgIcon->setPixmap(facePixmap(ui->labelEcgIcon, quint8(r->ECGFace)));
+    }
+
+    QString spo2 = QStringLiteral("--%");
+    if (r->SpO2 >= 58 && r->SpO2 <= 100) {
+        spo2 = QStringLiteral("%1%").arg(r->SpO2);
+        ui->labelOxiIcon->setPixmap(facePixmap(ui->labelOxiIcon, quint8(r->SpO2Face)));
+        ui->labelOxiResult->setText(CheckHelper::spo2ResultText(r->SpO2Face));
+    }
+
+    showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
+    ui->labelEcgTime->setText(length);
+    ui->labelName->setText(tr("Name :") + QLatin1Char(' ') + user()->name);
+
+    ui->labelGender->hide();
+    ui->labelBirthday->hide();
+    ui->labelPI->hide();
+    ui->labelOxiResult->hide();
+    ui->labelOxiIcon->hide();
+    ui->gridLayout->removeWidget(ui->labelName);
+    ui->gridLayout->addWidget(ui->labelName, 1, 0, 1, 3);
+
+    ui->labelQTC->setVisible(!EcgWaveData::deviceWithoutQt(sn()));
+
+    ui->labelHR->setText(tr("HR :") + QLatin1Char(' ') + hr);
+    ui->labelQRS->setText(tr("QRS :") + QLatin1Char(' ') + qrs);
+    ui->labelQTC->setText(tr("QT/QTc:") + QLatin1Char(' ') + qtQtc);
+    ui->labelECGResult->setText(resultText);
+    ui->labelOxi->setText(tr("SpO2 :") + QLatin1Char(' ') + spo2);
+    QWidget::update();
+}
+
+void DailyWidget::paintEvent(QPaintEvent*)
+{
+    if (m_wave.loaded())
+        paintCardEcgThumbnail(this, ui->labelEcgTime, m_wave.samples(), m_wave.sampleCount());
+}
+
+void DailyWidget::on_btnDelete_clicked()
+{
+    emit signalCarrier()->deleteRecord(this);
+}
+
+void DailyWidget::on_btnReview_clicked()
+{
+    emit signalCarrier()->review(this);
+}
