@@ -404,6 +404,10 @@ int dIdevaz2::sendBuffer(const uchar* buffer, int length, int timeoutMs)
         return ErrNotOpen;
     uchar report[kReportSize + 1];
     report[0] = 0x00; // report id: the monitor uses unnumbered reports
+    // A frame is sent whole or not at all: the monitor would take the
+    // reports of the next frame for the rest of a broken one.
+    if (isAborted())
+        return ErrAborted;
     for (int offset = 0; offset < length; offset += kReportSize) {
         std::memcpy(report + 1, buffer + offset, kReportSize);
         if (hid_write(m_handle, report, sizeof report) < 0) {
@@ -419,6 +423,8 @@ int dIdevaz2::receiveBuffer(uchar* buffer, int length, int timeoutMs)
     if (!m_handle || length < 0 || length % kReportSize != 0)
         return ErrNotOpen;
     for (int offset = 0; offset < length; offset += kReportSize) {
+        if (isAborted())
+            return ErrAborted;
         // A short report must not leave bytes of an older reply behind.
         std::memset(buffer + offset, 0, kReportSize);
         const int got = hid_read_timeout(m_handle, buffer + offset, kReportSize, timeoutMs);

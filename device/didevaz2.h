@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -44,6 +45,7 @@ public:
         ErrWrite = -17,           // hid_write failed
         ErrRead = -18,            // hid_read failed or timed out, or the reply is unusable
         ErrLocalFile = -19,       // the local file could not be created or written
+        ErrAborted = -20,         // abort() was called: the transfer was abandoned
         CloseNotOpen = 16,        // closeDevice on a closed link
     };
 
@@ -99,6 +101,17 @@ public:
     // As readFile, with the bulk commands: blocksPerReply × 640-byte replies.
     int readFileBulk(const QString& deviceName, const QString& localPath, int blocksPerReply);
 
+    // Abandons whatever runs on this link: every receive fails with
+    // ErrAborted from its next 64-byte report on, every send from its next
+    // frame (a frame begun goes out whole, or the monitor would lose its
+    // framing), until clearAbort(). The one thread-safe call, meant for
+    // another thread that must end a download quickly (the program is
+    // closing). A report already waited for is not cut short; a live monitor
+    // delivers it within a millisecond.
+    void abort() { m_abort.storeRelease(1); }
+    void clearAbort() { m_abort.storeRelease(0); }
+    bool isAborted() const { return m_abort.loadAcquire() != 0; }
+
     bool isOpen() const { return m_handle != nullptr; }
     // The 30-byte information block of the last successful probe; empty
     // before the first one.
@@ -137,4 +150,5 @@ private:
     bool m_hasInfo = false;
     uchar m_frame[kFrameSize] = {};
     uchar m_reply[kReplySize] = {};
+    QAtomicInt m_abort {0};
 };
