@@ -166,18 +166,27 @@ void CheckDispController::refresh()
     m_list->fitItemsToWidth(false);
 
     DbOperator* db = DbOperator::instance();
-    const int height = CheckHelper::itemHeight(CHECKFUNC(m_type));
+    const QSize hint(100, CheckHelper::itemHeight(CHECKFUNC(m_type)));
     m_list->setUpdatesEnabled(false);
+    // Every row first, then the cards: each card holds a persistent index
+    // into the list's model, and inserting a row updates all of them, which
+    // made a long list quadratic.
+    for (int i = 0; i < m_entries.size(); ++i) {
+        auto* item = new QListWidgetItem;
+        item->setSizeHint(hint);
+        m_list->addItem(item);
+    }
+    int row = 0;
     for (const CheckEntry& entry : qAsConst(m_entries)) {
+        QListWidgetItem* item = m_list->item(row);
         QWidget* widget = createCard(m_type);
         auto* card = dynamic_cast<CheckItemBase*>(widget);
         if (!card) {
             delete widget;
+            delete m_list->takeItem(row);
             continue;
         }
-        auto* item = new QListWidgetItem;
-        item->setSizeHint(QSize(100, height));
-        m_list->addItem(item);
+        ++row;
         m_list->setItemWidget(item, widget);
         card->setListItem(item);
 
