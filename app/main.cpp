@@ -3,7 +3,7 @@
 #include "app/appresources.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
-#include "app/standinwindow.h"
+#include "browser/mainwindow.h"
 #include "cards/mymessagebox.h"
 
 #include <QFile>
@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
         dialog->setModal(true);
         window = dialog;
     } else {
-        window = new StandInWindow;
+        window = new MainWindow;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -3,7 +3,7 @@
 
 #include "app/appconfig.h"
 #include "app/datadirvalidator.h"
-#include "app/standinwindow.h"
+#include "browser/mainwindow.h"
 
 #include <QFileDialog>
 #include <QPushButton>
@@ -44,7 +44,7 @@ void SetDataDirDlg::on_buttonBox_accepted()
     config->setDataDir(dir);
     config->setFirstStart(false);
 
-    auto* window = new StandInWindow;
+    auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     close();

@@ -4,7 +4,7 @@
 #include "app/datadirvalidator.h"
 #include "app/processsingleton.h"
 #include "app/setdatadirdlg.h"
-#include "app/standinwindow.h"
+#include "browser/mainwindow.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -46,19 +46,19 @@ void answerNextBox(SeenBox* seen)
     });
 }
 
-void closeStandInWindows()
+void closeMainWindows()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<StandInWindow*>(w))
+        if (qobject_cast<MainWindow*>(w))
             w->close();
     }
 }
 
-int visibleStandInWindows()
+int visibleMainWindows()
 {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<StandInWindow*>(w) && w->isVisible())
+        if (qobject_cast<MainWindow*>(w) && w->isVisible())
             ++n;
     }
     return n;
@@ -89,7 +89,7 @@ private slots:
     }
     void cleanup()
     {
-        closeStandInWindows();
+        closeMainWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(AppConfig::instance()->dataDir(), dir);
         QCOMPARE(AppConfig::instance()->firstStart(), false);
         QVERIFY(QDir(dir).exists());
-        QCOMPARE(visibleStandInWindows(), 1);
+        QCOMPARE(visibleMainWindows(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(alive.isNull()); // closed and deleted
     }
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(AppConfig::instance()->dataDir(), m_initialDataDir);
         QCOMPARE(AppConfig::instance()->firstStart(), true);
         QVERIFY(dlg.isVisible());
-        QCOMPARE(visibleStandInWindows(), 0);
+        QCOMPARE(visibleMainWindows(), 0);
     }
 
     void cancelKeepsFirstStart()
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(alive.isNull());
         QCOMPARE(AppConfig::instance()->firstStart(), true);
         QCOMPARE(AppConfig::instance()->dataDir(), m_initialDataDir);
-        QCOMPARE(visibleStandInWindows(), 0);
+        QCOMPARE(visibleMainWindows(), 0);
     }
 
     void validatorResults()

@@ -305,7 +305,7 @@ void SampleMonitorBuilder::addSpotCheck(quint8 userNo, const QDateTime& when, in
     record.voice = voice ? 1 : 0;
     record.QT = quint16(uniform(350, 400));
     record.QTc = quint16(std::lround(record.QT / std::sqrt(60.0 / std::max(hr, 1))));
-    record.PR = quint16(uniform(130, 180));
+    record.PR = quint16(std::max(hr + uniform(-2, 2), 0)); // pulse rate of the oximeter
     addRecord(QString::number(userNo) + QStringLiteral("spc.dat"), recordBytes(record));
     if (voice) {
         const QString base = name(when);

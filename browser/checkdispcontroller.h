@@ -1,0 +1,74 @@
+#pragma once
+
+#include "catalogue/checkfunc.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class CheckItemBase;
+class MyListWidget;
+class QKeyEvent;
+class QListWidgetItem;
+class QWidget;
+
+// Fills the measurement list of the main window: the device card of a device
+// node, or one card per measurement of a type node (newest first). Owns the
+// records the cards show, and deletes measurements after asking.
+class CheckDispController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct CheckEntry {
+        QString userid;
+        void* record = nullptr;
+    };
+
+    explicit CheckDispController(QObject* parent = nullptr);
+    ~CheckDispController() override;
+
+    void setListWidget(MyListWidget* list);
+    MyListWidget* listWidget() const { return m_list; }
+
+    void showDevice(const QString& sn, bool online);
+    void setFilter(const QString& sn, int type, const QString& userid);
+    void refresh();
+    bool hasRecords() const { return !m_entries.isEmpty(); }
+    bool isReportOpen() const { return m_reportOpen; }
+
+    int type() const { return m_type; }
+    QString sn() const { return m_sn; }
+    const QVector<CheckEntry>& entries() const { return m_entries; }
+
+    // The card shown in a row, or null (device card, "No Data").
+    CheckItemBase* cardAt(int row) const;
+    CheckItemBase* cardOf(QListWidgetItem* item) const;
+
+    // The question asked before one measurement is deleted.
+    static QString deleteQuestion(int type, const void* record);
+
+signals:
+    void deleteCheckItem(QString sn, CHECKFUNC checkFunc, QString userID);
+
+public slots:
+    void onDeleteCheckItem(CheckItemBase* item);
+    void onKeyDown(QKeyEvent* event);
+    void onReviewCheckItem(CheckItemBase* item);
+    void onItemDoubleClick(QListWidgetItem* item);
+    void onUpdateUser();
+    void onReportViewerClose(int result);
+
+private:
+    void clearList();
+    void freeEntries();
+    void showNoData();
+    bool deleteCard(CheckItemBase* card);
+    QWidget* createCard(int type) const;
+
+    MyListWidget* m_list = nullptr;
+    int m_type = -1;
+    QString m_sn;
+    QVector<CheckEntry> m_entries;
+    bool m_reportOpen = false;
+};

@@ -1,0 +1,298 @@
+#include "testmain.h"
+
+#include "cardtestutil.h"
+#include "messageboxanswerer.h"
+
+#include "app/appconfig.h"
+#include "browser/checkdispcontroller.h"
+#include "cards/checkitembase.h"
+#include "cards/checkitemsignal.h"
+#include "cards/mylistwidget.h"
+#include "cards/nodatawidget.h"
+#include "catalogue/checkhelper.h"
+#include "db/dboperator.h"
+#include "device/devicewidget.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace cardtest;
+
+namespace {
+
+const QString kSn = QStringLiteral("ORB7");
+
+EcgRecord ecgAt(int day, int h, int mi, int s)
+{
+    EcgRecord r{};
+    r.dt = dateTime(2018, 5, day, h, mi, s);
+    r.way = 1;
+    return r;
+}
+
+QString keyOf(const EcgRecord& r)
+{
+    return CheckHelper::formatCheckTime(&r.dt, QString());
+}
+
+} // namespace
+
+class TestCheckDispController : public QObject
+{
+    Q_OBJECT
+
+private:
+    DbOperator* db() { return DbOperator::instance(); }
+    QVector<EcgRecord> m_ecg;
+
+    void pressKey(MyListWidget& list, int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+    }
+
+private slots:
+    void init()
+    {
+        DbOperator::removeConnection();
+        QDir(AppConfig::instance()->dataDir()).removeRecursively();
+        QDir().mkpath(AppConfig::instance()->dataDir());
+        db()->openDatabase();
+        QVERIFY(addDevice(kSn, 19));
+
+        // Three ECGs, the newest with its wave file and the files that go
+        // with a measurement.
+        m_ecg = {ecgAt(6, 7, 8, 9), ecgAt(4, 10, 0, 0), ecgAt(5, 12, 30, 0)};
+        db()->insertEcg(kSn, m_ecg);
+        const QString folder = AppConfig::instance()->dataDir() + "/" + kSn + "/ecg/";
+        for (const EcgRecord& r : qAsConst(m_ecg)) {
+            QVERIFY(writeFile(folder + keyOf(r), ecgWaveBytes(ecgHeader(10), QVector<qint16>(2500, 100))));
+            QVERIFY(writeFile(folder + keyOf(r) + ".jpg", "jpeg"));
+            QVERIFY(writeFile(folder + keyOf(r) + ".o", "pulse"));
+        }
+    }
+
+    void listsNewestFirstWithDefaultPatient()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+
+        QVERIFY(controller.hasRecords());
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.item(0)->sizeHint(), QSize(100, 185));
+        QCOMPARE(list.property("showCheck").toBool(), true);
+        QVERIFY(!list.isFitItemsToWidth());
+        const QStringList times = {text(list.itemWidget(list.item(0)), "labelTime"),
+                                   text(list.itemWidget(list.item(1)), "labelTime"),
+                                   text(list.itemWidget(list.item(2)), "labelTime")};
+        QCOMPARE(times, QStringList({"2018/05/06 07:08:09", "2018/05/05 12:30:00", "2018/05/04 10:00:00"}));
+
+        CheckItemBase* card = controller.cardAt(0);
+        QCOMPARE(card->user()->userid, UserInfo::kNoUserId);
+        QCOMPARE(card->user()->birthday(), QDate(2000, 1, 1));
+        QVERIFY(card->user()->name.isEmpty());
+        QCOMPARE(card->listItem(), list.item(0));
+        QCOMPARE(card->sn(), kSn);
+    }
+
+    void patientFromReportUserOrUserTable()
+    {
+        UserInfo patient;
+        patient.userid = "edited";
+        patient.name = "Report Patient";
+        db()->insertReportUser(keyOf(m_ecg.at(2)) + kSn, patient);
+
+        UserInfo x;
+        x.isXUser = 1;
+        x.medicalid = "P-1";
+        x.name = "Spot Person";
+        x.userid = kSn + "P-11";
+        db()->insertUsers(kSn, {x});
+        SpotCheckRecord spot = record<SpotCheckRecord>();
+        spot.checkFunc = 4;
+        db()->insertSpotCheck(kSn, x.userid, {spot});
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QCOMPARE(controller.cardAt(1)->user()->name, QString("Report Patient"));
+        QCOMPARE(controller.cardAt(0)->user()->userid, UserInfo::kNoUserId);
+
+        controller.setFilter(kSn, FUNC_SPOT, x.userid);
+        controller.refresh();
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(controller.cardAt(0)->user()->name, QString("Spot Person"));
+        controller.setFilter(kSn, FUNC_SPOT, "someone else");
+        controller.refresh();
+        QVERIFY(!controller.hasRecords());
+    }
+
+    void emptyTypeShowsNoDataAndIgnoresKeys()
+    {
+        MyListWidget list;
+        list.resize(600, 400);
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_OXI, QString());
+        controller.refresh();
+        QCOMPARE(list.count(), 1);
+        QVERIFY(qobject_cast<NoDataWidget*>(list.itemWidget(list.item(0))));
+        QVERIFY(list.isFitItemsToWidth());
+        QCOMPARE(list.property("showCheck").toBool(), false);
+
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        list.item(0)->setSelected(true);
+        pressKey(list, Qt::Key_Delete);
+        pressKey(list, Qt::Key_Return);
+        pressKey(list, Qt::Key_Enter);
+        QTest::qWait(50);
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(list.count(), 1);
+    }
+
+    void deleteOneAfterQuestion()
+    {
+        QCOMPARE(CheckDispController::deleteQuestion(FUNC_ECG, &m_ecg[0]),
+                 QString("ECG Recorder : \"2018/05/06 07:08:09\" item delete?"));
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QSignalSpy deleted(&controller, &CheckDispController::deleteCheckItem);
+
+        // Cancel keeps everything.
+        MessageBoxAnswerer answerer(QMessageBox::No);
+        emit controller.cardAt(0)->signalCarrier()->deleteRecord(controller.cardAt(0));
+        QCOMPARE(answerer.texts, QStringList({"ECG Recorder : \"2018/05/06 07:08:09\" item delete?"}));
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(deleted.count(), 0);
+
+        // A file of the same name outside the measurement's wave folder stays.
+        const QString data = AppConfig::instance()->dataDir();
+        QVERIFY(writeFile(data + "/" + kSn + "/" + keyOf(m_ecg[0]), "not a wave"));
+        QVERIFY(writeFile(data + "/" + kSn + "/pelindra/" + keyOf(m_ecg[0]), "other type"));
+
+        answerer.setAnswer(QMessageBox::Yes);
+        emit controller.cardAt(0)->signalCarrier()->deleteRecord(controller.cardAt(0));
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(controller.entries().size(), 2);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.at(0).at(0).toString(), kSn);
+        QCOMPARE(deleted.at(0).at(1).value<CHECKFUNC>(), FUNC_ECG);
+        QCOMPARE(deleted.at(0).at(2).toString(), UserInfo::kNoUserId);
+        QVERIFY(!db()->checkExists(kSn, keyOf(m_ecg[0])));
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 2);
+
+        const QString folder = data + "/" + kSn + "/ecg/" + keyOf(m_ecg[0]);
+        QVERIFY(!QFile::exists(folder));
+        QVERIFY(!QFile::exists(folder + ".jpg"));
+        QVERIFY(!QFile::exists(folder + ".o"));
+        QVERIFY(QFile::exists(data + "/" + kSn + "/" + keyOf(m_ecg[0])));
+        QVERIFY(QFile::exists(data + "/" + kSn + "/pelindra/" + keyOf(m_ecg[0])));
+        // The other measurements keep their files.
+        QVERIFY(QFile::exists(data + "/" + kSn + "/ecg/" + keyOf(m_ecg[1])));
+    }
+
+    void deleteKeyRemovesAllSelectedWithOneQuestion()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QSignalSpy deleted(&controller, &CheckDispController::deleteCheckItem);
+
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (int row = 0; row < list.count(); ++row)
+            list.item(row)->setSelected(true);
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        pressKey(list, Qt::Key_Delete);
+        QCOMPARE(answerer.texts, QStringList({"Are you sure delete all selected items?"}));
+        QCOMPARE(deleted.count(), 3);
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 0);
+        QVERIFY(!controller.hasRecords());
+        // The last card gone, "No Data" takes its place.
+        QCOMPARE(list.count(), 1);
+        QVERIFY(qobject_cast<NoDataWidget*>(list.itemWidget(list.item(0))));
+        QVERIFY(QDir(AppConfig::instance()->dataDir() + "/" + kSn + "/ecg").entryList(QDir::Files).isEmpty());
+    }
+
+    void deleteKeyAnsweredNoKeepsEverything()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        list.item(1)->setSelected(true);
+        MessageBoxAnswerer answerer(QMessageBox::No);
+        pressKey(list, Qt::Key_Delete);
+        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 3);
+    }
+
+    void sleepNightDeletesItsRecordings()
+    {
+        SlmRecord night = record<SlmRecord>();
+        night.totalTime = 3600;
+        db()->insertSlm(kSn, {night});
+        const QString folder = AppConfig::instance()->dataDir() + "/" + kSn + "/sleepmonitor/" + kKey;
+        for (const char* ext : {"", ".oxi", ".ecg"})
+            QVERIFY(writeFile(folder + ext, QByteArray(100, 'x')));
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_SLM, QString());
+        controller.refresh();
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        emit controller.cardAt(0)->signalCarrier()->deleteRecord(controller.cardAt(0));
+        for (const char* ext : {"", ".oxi", ".ecg"})
+            QVERIFY2(!QFile::exists(folder + ext), ext);
+    }
+
+    void deviceCard()
+    {
+        MyListWidget list;
+        list.resize(700, 500);
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.showDevice(kSn, true);
+        QCOMPARE(list.count(), 1);
+        auto* card = qobject_cast<DeviceWidget*>(list.itemWidget(list.item(0)));
+        QVERIFY(card);
+        QVERIFY(list.isFitItemsToWidth());
+        QCOMPARE(list.property("showCheck").toBool(), false);
+        QVERIFY(!controller.hasRecords());
+        // An unknown device still gets an (empty) card, never a crash.
+        controller.showDevice("unknown", false);
+        QCOMPARE(list.count(), 1);
+    }
+
+    void filterChangeFreesAndReplaces()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QCOMPARE(controller.type(), int(FUNC_ECG));
+        controller.setFilter(kSn, FUNC_TEMP, QString());
+        QCOMPARE(controller.type(), int(FUNC_TEMP));
+        QVERIFY(!controller.hasRecords());
+        controller.refresh();
+        QCOMPARE(list.count(), 1);
+    }
+};
+
+HALVIEN_TEST_MAIN(TestCheckDispController)
+#include "tst_checkdispcontroller.moc"
