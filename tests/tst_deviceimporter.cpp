@@ -263,12 +263,20 @@ void TestDeviceImporter::recordsWithoutARealDateAreSkipped()
     QCOMPARE(column("select flowid from tb_ecg"), QStringList {kName + "TAL001"});
 }
 
+static SpotCheckRecord spotRecord(const DevDateTime& dt, quint16 checkFunc)
+{
+    SpotCheckRecord r {};
+    r.dt = dt;
+    r.checkFunc = checkFunc;
+    return r;
+}
+
 void TestDeviceImporter::importTwiceKeepsOneRowEach()
 {
     const QByteArray info = SampleMonitorBuilder::infoBlock(19, "ORB001");
     const QMap<QString, QByteArray> files {{"xusr.dat", bytesOf({xusrEntry(4, "P-4")})},
                                            {"ecg.dat", bytesOf({EcgRecord {kDt, 1, 0, 0}})},
-                                           {"4spc.dat", bytesOf({SpotCheckRecord {at(17), 7}})}};
+                                           {"4spc.dat", bytesOf({spotRecord(at(17), 7)})}};
     QCOMPARE(import(writeFolder(info, files)), QStringLiteral("ORB001"));
     QCOMPARE(import(writeFolder(info, files)), QStringLiteral("ORB001"));
     QCOMPARE(count("tb_device"), 1);
