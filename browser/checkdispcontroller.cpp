@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidgetItem>
+#include <QScrollBar>
 
 namespace {
 
@@ -55,21 +56,34 @@ void CheckDispController::setListWidget(MyListWidget* list)
     m_list = list;
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CheckDispController::onItemDoubleClick);
     connect(m_list, &MyListWidget::keyDown, this, &CheckDispController::onKeyDown);
+    // Cards are built as rows come into view.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CheckDispController::buildVisibleCards);
+    connect(m_list, &MyListWidget::onResize, this, &CheckDispController::buildVisibleCards, Qt::QueuedConnection);
     QFile sheet(QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         m_list->setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }
 
-CheckItemBase* CheckDispController::cardOf(QListWidgetItem* item) const
+CheckItemBase* CheckDispController::cardOf(QListWidgetItem* item)
 {
-    if (!m_list || !item)
-        return nullptr;
-    return dynamic_cast<CheckItemBase*>(m_list->itemWidget(item));
+    return ensureCard(item);
 }
 
-CheckItemBase* CheckDispController::cardAt(int row) const
+CheckItemBase* CheckDispController::cardAt(int row)
 {
-    return m_list ? cardOf(m_list->item(row)) : nullptr;
+    return m_list ? ensureCard(m_list->item(row)) : nullptr;
+}
+
+QList<CheckItemBase*> CheckDispController::builtCards() const
+{
+    QList<CheckItemBase*> cards;
+    if (!m_list)
+        return cards;
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (auto* card = dynamic_cast<CheckItemBase*>(m_list->itemWidget(m_list->item(row))))
+            cards << card;
+    }
+    return cards;
 }
 
 void CheckDispController::clearList()
@@ -165,48 +179,92 @@ void CheckDispController::refresh()
     m_list->setShowCheck(true);
     m_list->fitItemsToWidth(false);
 
-    DbOperator* db = DbOperator::instance();
+    // Every row at once, each remembering its record; the cards themselves
+    // are built for the rows in view and then as the list scrolls. A card is
+    // a tree of some twenty widgets whose wave file is read when it is
+    // filled: building a thousand of them up front kept the window busy for
+    // seconds.
     const QSize hint(100, CheckHelper::itemHeight(CHECKFUNC(m_type)));
     m_list->setUpdatesEnabled(false);
-    // Every row first, then the cards: each card holds a persistent index
-    // into the list's model, and inserting a row updates all of them, which
-    // made a long list quadratic.
-    for (int i = 0; i < m_entries.size(); ++i) {
+    for (const CheckEntry& entry : qAsConst(m_entries)) {
         auto* item = new QListWidgetItem;
         item->setSizeHint(hint);
+        item->setData(kRecordRole, QVariant::fromValue(entry.record));
         m_list->addItem(item);
     }
-    int row = 0;
-    for (const CheckEntry& entry : qAsConst(m_entries)) {
-        QListWidgetItem* item = m_list->item(row);
-        QWidget* widget = createCard(m_type);
-        auto* card = dynamic_cast<CheckItemBase*>(widget);
-        if (!card) {
-            delete widget;
-            delete m_list->takeItem(row);
-            continue;
-        }
-        ++row;
-        m_list->setItemWidget(item, widget);
-        card->setListItem(item);
-
-        UserInfo patient;
-        const QString key = CheckHelper::formatCheckTime(recordTime(entry.record), QString());
-        if (!key.isEmpty()) {
-            const UserInfo reportUser = db->reportUser(key + m_sn);
-            if (!reportUser.isDefault)
-                patient = reportUser;
-            else if (entry.userid != UserInfo::kNoUserId)
-                patient = db->user(entry.userid);
-        }
-        card->setUser(patient);
-        card->setRecord(m_sn, entry.record);
-
-        connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
-                Qt::DirectConnection);
-        connect(card->signalCarrier(), &CheckItemSignal::review, this, &CheckDispController::onReviewCheckItem);
-    }
     m_list->setUpdatesEnabled(true);
+    buildVisibleCards();
+}
+
+void CheckDispController::buildVisibleCards()
+{
+    if (!m_list || m_entries.isEmpty() || m_list->count() == 0)
+        return;
+    const int rowHeight = qMax(1, CheckHelper::itemHeight(CHECKFUNC(m_type)));
+    // A list that is not laid out yet (hidden, or just filled) gets the cards
+    // of a generous first screen.
+    int first = 0;
+    int last = qMin(m_list->count() - 1, kFirstScreenPixels / rowHeight + 1);
+    if (m_list->isVisible() && m_list->viewport()->height() > 0) {
+        const QRect view = m_list->viewport()->rect();
+        const QModelIndex top = m_list->indexAt(view.topLeft());
+        const QModelIndex bottom = m_list->indexAt(QPoint(view.left() + 1, view.bottom()));
+        if (top.isValid()) {
+            first = top.row();
+            last = bottom.isValid() ? bottom.row() : qMin(m_list->count() - 1, first + view.height() / rowHeight + 1);
+        }
+    }
+    // One card beyond each edge, so scrolling by a row never shows a blank.
+    first = qMax(0, first - 1);
+    last = qMin(m_list->count() - 1, last + 1);
+    for (int row = first; row <= last; ++row)
+        ensureCard(m_list->item(row));
+}
+
+CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
+{
+    if (!m_list || !item)
+        return nullptr;
+    if (QWidget* existing = m_list->itemWidget(item))
+        return dynamic_cast<CheckItemBase*>(existing);
+    void* record = item->data(kRecordRole).value<void*>();
+    if (!record)
+        return nullptr;
+    const CheckEntry* entry = nullptr;
+    for (const CheckEntry& e : qAsConst(m_entries)) {
+        if (e.record == record) {
+            entry = &e;
+            break;
+        }
+    }
+    if (!entry)
+        return nullptr;
+    QWidget* widget = createCard(m_type);
+    auto* card = dynamic_cast<CheckItemBase*>(widget);
+    if (!card) {
+        delete widget;
+        return nullptr;
+    }
+    m_list->setItemWidget(item, widget);
+    card->setListItem(item);
+
+    DbOperator* db = DbOperator::instance();
+    UserInfo patient;
+    const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
+    if (!key.isEmpty()) {
+        const UserInfo reportUser = db->reportUser(key + m_sn);
+        if (!reportUser.isDefault)
+            patient = reportUser;
+        else if (entry->userid != UserInfo::kNoUserId)
+            patient = db->user(entry->userid);
+    }
+    card->setUser(patient);
+    card->setRecord(m_sn, record);
+
+    connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
+            Qt::DirectConnection);
+    connect(card->signalCarrier(), &CheckItemSignal::review, this, &CheckDispController::onReviewCheckItem);
+    return card;
 }
 
 QString CheckDispController::deleteQuestion(int type, const void* record)
@@ -283,6 +341,8 @@ bool CheckDispController::deleteCard(CheckItemBase* card)
 
     if (m_list && m_list->count() == 0)
         showNoData();
+    else
+        buildVisibleCards(); // rows below moved up into view
     return true;
 }
 
@@ -346,12 +406,10 @@ void CheckDispController::onReviewCheckItem(CheckItemBase* item)
 
 void CheckDispController::onUpdateUser()
 {
-    if (!m_list)
-        return;
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (CheckItemBase* card = cardAt(row))
-            card->updateUser();
-    }
+    // Cards not built yet read the patient when they are.
+    const QList<CheckItemBase*> cards = builtCards();
+    for (CheckItemBase* card : cards)
+        card->updateUser();
 }
 
 void CheckDispController::onReportViewerClose(int)

@@ -2,6 +2,7 @@
 
 #include "catalogue/checkfunc.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -41,9 +42,12 @@ public:
     QString sn() const { return m_sn; }
     const QVector<CheckEntry>& entries() const { return m_entries; }
 
-    // The card shown in a row, or null (device card, "No Data").
-    CheckItemBase* cardAt(int row) const;
-    CheckItemBase* cardOf(QListWidgetItem* item) const;
+    // The card of a row, built now if it was not yet; null for the device
+    // card and "No Data".
+    CheckItemBase* cardAt(int row);
+    CheckItemBase* cardOf(QListWidgetItem* item);
+    // The cards built so far (rows that have been in view or asked for).
+    QList<CheckItemBase*> builtCards() const;
 
     // The question asked before one measurement is deleted.
     static QString deleteQuestion(int type, const void* record);
@@ -52,6 +56,8 @@ signals:
     void deleteCheckItem(QString sn, CHECKFUNC checkFunc, QString userID);
 
 public slots:
+    // Builds the cards of the rows in view (and one beyond each edge).
+    void buildVisibleCards();
     void onDeleteCheckItem(CheckItemBase* item);
     void onKeyDown(QKeyEvent* event);
     void onReviewCheckItem(CheckItemBase* item);
@@ -60,6 +66,11 @@ public slots:
     void onReportViewerClose(int result);
 
 private:
+    static constexpr int kRecordRole = Qt::UserRole + 1;
+    // Height filled with cards while the list cannot tell what is in view.
+    static constexpr int kFirstScreenPixels = 1400;
+
+    CheckItemBase* ensureCard(QListWidgetItem* item);
     void clearList();
     void freeEntries();
     void showNoData();

@@ -278,6 +278,51 @@ private slots:
         QCOMPARE(list.count(), 1);
     }
 
+    void longListBuildsCardsAsTheyComeIntoView()
+    {
+        QVector<EcgRecord> many;
+        for (int i = 0; i < 60; ++i)
+            many << ecgAt(1 + i / 24, i % 24, 0, 0);
+        db()->insertEcg(kSn, many);
+        const int total = db()->checkCount(kSn, FUNC_ECG);
+        QCOMPARE(total, 63);
+
+        MyListWidget list;
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.resize(800, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QCOMPARE(list.count(), total);
+        // A screenful of 185-pixel rows, not all 63.
+        const int built = controller.builtCards().size();
+        QVERIFY2(built >= 4 && built < 15, qPrintable(QString::number(built)));
+        QVERIFY(list.itemWidget(list.item(0)));
+        QVERIFY(!list.itemWidget(list.item(total - 1)));
+
+        list.scrollToBottom();
+        QTRY_VERIFY(list.itemWidget(list.item(total - 1)));
+        QCOMPARE(text(list.itemWidget(list.item(total - 1)), "labelTime"), QString("2018/05/01 00:00:00"));
+
+        // Cards built late still carry the patient and the record.
+        CheckItemBase* middle = controller.cardAt(30);
+        QVERIFY(middle);
+        QCOMPARE(middle->user()->userid, UserInfo::kNoUserId);
+        QVERIFY(middle->record() != nullptr);
+
+        // Deleting every selected row reaches the rows never shown too.
+        list.selectAll();
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        QSignalSpy deleted(&controller, &CheckDispController::deleteCheckItem);
+        pressKey(list, Qt::Key_Delete);
+        QCOMPARE(deleted.count(), total);
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 0);
+        QVERIFY(qobject_cast<NoDataWidget*>(list.itemWidget(list.item(0))));
+    }
+
     void filterChangeFreesAndReplaces()
     {
         MyListWidget list;
