@@ -6,12 +6,12 @@
 
 #include <QStandardItemModel>
 
-struct DeviceTreeBuilder::NodeSpec {
+struct DeviceTreeBuilder::NodePlan {
     int kind = 0;
     int func = 0;
     QString userid;
     QString text;
-    QList<NodeSpec> children;
+    QList<NodePlan> children;
 };
 
 namespace {
@@ -86,41 +86,41 @@ void DeviceTreeBuilder::loadAll()
     }
 }
 
-QList<DeviceTreeBuilder::NodeSpec> DeviceTreeBuilder::typeNodesOf(const DeviceInfo& device) const
+QList<DeviceTreeBuilder::NodePlan> DeviceTreeBuilder::typeNodesOf(const DeviceInfo& device) const
 {
     DbOperator* db = DbOperator::instance();
-    QList<NodeSpec> specs;
+    QList<NodePlan> plans;
     for (CHECKFUNC func : kCountedTypes) {
         if (!CheckHelper::modelSupports(device.hwMajor, func))
             continue;
-        NodeSpec spec;
-        spec.kind = NODE_TYPE;
-        spec.func = func;
-        spec.text = countText(CheckHelper::displayName(func), db->checkCount(device.sn, func));
-        specs << spec;
+        NodePlan plan;
+        plan.kind = NODE_TYPE;
+        plan.func = func;
+        plan.text = countText(CheckHelper::displayName(func), db->checkCount(device.sn, func));
+        plans << plan;
     }
     for (const UserType& type : kUserTypes) {
         if (!CheckHelper::modelSupports(device.hwMajor, type.func))
             continue;
-        NodeSpec spec;
-        spec.kind = NODE_TYPE_USERS;
-        spec.func = type.func;
-        spec.text = CheckHelper::displayName(type.func);
+        NodePlan plan;
+        plan.kind = NODE_TYPE_USERS;
+        plan.func = type.func;
+        plan.text = CheckHelper::displayName(type.func);
         const QVector<DbOperator::DeviceUser> users = db->deviceUsers(device.sn, type.func, type.isXUser);
         for (const DbOperator::DeviceUser& user : users) {
-            NodeSpec child;
+            NodePlan child;
             child.kind = NODE_USER;
             child.func = type.func;
             child.userid = user.userid;
             child.text = countText(user.label, user.count);
-            spec.children << child;
+            plan.children << child;
         }
-        specs << spec;
+        plans << plan;
     }
-    return specs;
+    return plans;
 }
 
-static void applySpecData(QStandardItem* item, int kind, int func, const QString& userid, const QString& sn)
+static void applyPlanData(QStandardItem* item, int kind, int func, const QString& userid, const QString& sn)
 {
     item->setEditable(false);
     item->setData(sn, ROLE_SN);
@@ -140,14 +140,14 @@ void DeviceTreeBuilder::addTypeNodes(QStandardItem* deviceItem, const DeviceInfo
 // expansion of user lists across a refresh.
 void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device)
 {
-    const QList<NodeSpec> specs = typeNodesOf(device);
+    const QList<NodePlan> plans = typeNodesOf(device);
 
-    auto reconcile = [this, &device](QStandardItem* parent, const QList<NodeSpec>& wanted, auto& self) -> void {
+    auto reconcile = [this, &device](QStandardItem* parent, const QList<NodePlan>& wanted, auto& self) -> void {
         int row = 0;
-        for (const NodeSpec& spec : wanted) {
+        for (const NodePlan& plan : wanted) {
             int found = -1;
             for (int r = row; r < parent->rowCount(); ++r) {
-                if (sameNode(parent->child(r), spec.kind, spec.func, spec.userid)) {
+                if (sameNode(parent->child(r), plan.kind, plan.func, plan.userid)) {
                     found = r;
                     break;
                 }
@@ -161,20 +161,20 @@ void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceI
                     parent->removeRows(row, found - row);
                 item = parent->child(row);
             }
-            applySpecData(item, spec.kind, spec.func, spec.userid, device.sn);
-            if (item->text() != spec.text)
-                item->setText(spec.text);
-            const QIcon icon = spec.kind == NODE_USER ? *m_user : CheckHelper::treeIcon(CHECKFUNC(spec.func));
+            applyPlanData(item, plan.kind, plan.func, plan.userid, device.sn);
+            if (item->text() != plan.text)
+                item->setText(plan.text);
+            const QIcon icon = plan.kind == NODE_USER ? *m_user : CheckHelper::treeIcon(CHECKFUNC(plan.func));
             if (found < 0)
                 item->setIcon(icon);
-            if (spec.kind == NODE_TYPE_USERS || item->rowCount() > 0)
-                self(item, spec.children, self);
+            if (plan.kind == NODE_TYPE_USERS || item->rowCount() > 0)
+                self(item, plan.children, self);
             ++row;
         }
         if (parent->rowCount() > row)
             parent->removeRows(row, parent->rowCount() - row);
     };
-    reconcile(deviceItem, specs, reconcile);
+    reconcile(deviceItem, plans, reconcile);
 }
 
 QStandardItem* DeviceTreeBuilder::deviceNode(const QString& sn) const

@@ -47,8 +47,8 @@ public:
     static QString countText(const QString& label, int count);
 
 private:
-    struct NodeSpec;
-    QList<NodeSpec> typeNodesOf(const DeviceInfo& device) const;
+    struct NodePlan;
+    QList<NodePlan> typeNodesOf(const DeviceInfo& device) const;
     void addTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device);
     void updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device);
     QStandardItem* newDeviceNode(const QString& sn, bool online);
