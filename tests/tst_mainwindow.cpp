@@ -9,6 +9,7 @@
 #include "browser/mainwindow.h"
 #include "browser/treeviewst.h"
 #include "cards/mylistwidget.h"
+#include "catalogue/resourceicon.h"
 #include "db/dboperator.h"
 #include "device/devicewidget.h"
 #include "device/syncdlg.h"
@@ -128,7 +129,15 @@ private slots:
         QVERIFY(card);
         QVERIFY(!w.syncDialog()->isVisible());
 
+        const auto iconImage = [](const QIcon& icon) { return icon.pixmap(24, 24).toImage(); };
+        const QImage online = iconImage(ResourceIcon::icon(":/treeOnline"));
+        const QImage offline = iconImage(ResourceIcon::icon(":/treeOffline"));
+        QVERIFY(online != offline);
+        QCOMPARE(iconImage(tal->icon()), offline);
+
         emit w.syncDialog()->connectChange({}, {"TAL1"});
+        QCOMPARE(iconImage(tal->icon()), online);
+        QCOMPARE(iconImage(orb->icon()), offline);
         QCOMPARE(tal->data(ROLE_ONLINE).toBool(), true);
         QCOMPARE(orb->data(ROLE_ONLINE).toBool(), false);
         QCOMPARE(text(card, "labelState"), QString("State : Connected"));
@@ -138,6 +147,7 @@ private slots:
 
         emit w.syncDialog()->connectChange({"TAL1"}, {});
         QCOMPARE(tal->data(ROLE_ONLINE).toBool(), false);
+        QCOMPARE(iconImage(tal->icon()), offline);
         QCOMPARE(text(card, "labelState"), QString("State : Offline"));
         QVERIFY(!w.syncDialog()->isVisible());
     }
