@@ -13,9 +13,9 @@ RUN_PACKAGES=(
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite
     libhidapi-dev libsqlite3-dev fonts-noto-cjk fonts-dejavu-core
 )
-# Further packages for the tests: an X server for the end-to-end tests,
+# Further packages for the tests: an X server and xdotool for the end-to-end tests,
 # PDF tools, clang with libFuzzer for the fuzz targets.
-TEST_PACKAGES=(xvfb xauth poppler-utils clang)
+TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang)
 
 missing_packages() {
     local pkg
