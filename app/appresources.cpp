@@ -1,5 +1,7 @@
 #include "app/appresources.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -52,4 +54,13 @@ void halvienInstallFontSubstitutions()
         if (!subs.isEmpty())
             QFont::insertSubstitutions(family, subs);
     }
+}
+
+bool halvienApplyStyleSheet()
+{
+    QFile styleSheet(QStringLiteral(":/res/qss/qsstest.qss"));
+    if (!qApp || !styleSheet.open(QIODevice::ReadOnly))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    return true;
 }

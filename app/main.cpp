@@ -6,7 +6,6 @@
 #include "browser/mainwindow.h"
 #include "cards/mymessagebox.h"
 
-#include <QFile>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -34,9 +33,7 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    QFile styleSheet(QStringLiteral(":/res/qss/qsstest.qss"));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    halvienApplyStyleSheet();
 
     AppConfig* config = AppConfig::instance();
 

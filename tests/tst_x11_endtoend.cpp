@@ -79,6 +79,8 @@ private slots:
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs a real X server (xvfb-run)");
         AppConfig::instance()->setFirstStart(false);
         VirtualMonitor::reset();
+        // Dressed as the program dresses itself.
+        QVERIFY(halvienApplyStyleSheet());
     }
 
     void cleanupTestCase() { VirtualMonitor::reset(); }

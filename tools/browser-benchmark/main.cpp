@@ -176,9 +176,7 @@ int main(int argc, char** argv)
     halvienInitResources();
     halvienInstallFontSubstitutions();
     // As the program starts: the application style sheet applies to every card.
-    QFile styleSheet(QStringLiteral(":/res/qss/qsstest.qss"));
-    if (styleSheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    halvienApplyStyleSheet();
     int runs = 5;
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--runs"));
