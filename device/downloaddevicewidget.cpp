@@ -48,6 +48,7 @@ void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
 {
     m_fileCount = fileCount;
     m_filesDone = 0;
+    m_importFailed = false;
     ui->progressBar->setMaximum(fileCount);
     ui->progressBar->setValue(0);
     ui->singleFileProgress->setRange(0, 100);
@@ -85,12 +86,18 @@ void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int
 void DownloadDeviceWidget::onDownloadEnd(bool isComplete, QString path)
 {
     Q_UNUSED(path)
-    if (isComplete) {
+    if (isComplete && !m_importFailed) {
         ui->progressBar->setValue(ui->progressBar->maximum());
         ui->labelProgress->setText(tr("Download completed"));
     } else {
         ui->labelProgress->setText(tr("Download failed"));
     }
+}
+
+void DownloadDeviceWidget::onImportFailed()
+{
+    m_importFailed = true;
+    onDownloadEnd(false, QString());
 }
 
 void DownloadDeviceWidget::hideEvent(QHideEvent* event)

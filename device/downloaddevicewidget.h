@@ -33,6 +33,10 @@ public slots:
     void onDeviceStartDownload(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByte);
     void onDownloadEnd(bool isComplete, QString path);
+    // The files arrived but could not be stored. The device's own end signal
+    // and the import reach the card by different threads, in either order;
+    // this verdict stands until the next download starts.
+    void onImportFailed();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -45,4 +49,5 @@ private:
     QString m_version;
     int m_fileCount = 0;
     int m_filesDone = 0;
+    bool m_importFailed = false;
 };

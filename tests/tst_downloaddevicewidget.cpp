@@ -24,6 +24,7 @@ private slots:
     void progressThroughADownload();
     void endStates_data();
     void endStates();
+    void failedImportStandsWhateverArrivesFirst();
     void hidingRestoresTheInformation();
     void matchesSerialAndVersion();
 
@@ -121,6 +122,25 @@ void TestDownloadDeviceWidget::endStates_data()
     QTest::addColumn<int>("files");
     QTest::newRow("completed") << true << "Download completed" << 10;
     QTest::newRow("failed") << false << "Download failed" << 4;
+}
+
+void TestDownloadDeviceWidget::failedImportStandsWhateverArrivesFirst()
+{
+    // The import's verdict may come before the device's own end signal.
+    m_card->onDeviceStartDownload(3);
+    m_card->onImportFailed();
+    m_card->onDownloadEnd(true, QStringLiteral("/tmp/x/"));
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download failed"));
+    // ... or after it.
+    m_card->onDeviceStartDownload(3);
+    m_card->onDownloadEnd(true, QStringLiteral("/tmp/x/"));
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download completed"));
+    m_card->onImportFailed();
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download failed"));
+    // The next download starts afresh.
+    m_card->onDeviceStartDownload(3);
+    m_card->onDownloadEnd(true, QStringLiteral("/tmp/x/"));
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download completed"));
 }
 
 void TestDownloadDeviceWidget::endStates()
