@@ -112,6 +112,9 @@ void CheckDispController::showDevice(const QString& sn, bool online)
     if (!m_list)
         return;
     clearList();
+    // Records of an earlier list would leave the keys and printing acting on
+    // rows that are no longer shown.
+    freeEntries();
     DeviceInfo info = DbOperator::instance()->device(sn);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);

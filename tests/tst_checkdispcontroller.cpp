@@ -335,6 +335,19 @@ private slots:
         // An unknown device still gets an (empty) card, never a crash.
         controller.showDevice("unknown", false);
         QCOMPARE(list.count(), 1);
+
+        // The records of a list shown before are gone with it: the keys have
+        // nothing to act on beside the device card.
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        controller.showDevice(kSn, false);
+        QVERIFY(!controller.hasRecords());
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        list.item(0)->setSelected(true);
+        pressKey(list, Qt::Key_Delete);
+        QTest::qWait(50);
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 3);
     }
 
     void longListBuildsCardsAsTheyComeIntoView()
