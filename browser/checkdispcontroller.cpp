@@ -126,7 +126,7 @@ void CheckDispController::showDevice(const QString& sn, bool online)
 
 void CheckDispController::setFilter(const QString& sn, int type, const QString& userid)
 {
-    // The cards still point at the old records until the next refresh.
+    // The cards point at the records: they go first.
     if (m_list)
         clearList();
     freeEntries();
