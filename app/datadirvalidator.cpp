@@ -21,13 +21,26 @@ Qt::CaseSensitivity pathCase()
 #endif
 }
 
-// Absolute, clean, with "/" separators; symbolic links resolved where the
-// directory exists, so two names of one folder compare equal.
+// Absolute, clean, with "/" separators, and symbolic links resolved in the
+// part that exists, so two names of one folder compare equal even before the
+// new folder has been created.
 QString normalised(const QString& path)
 {
     const QString clean = QDir::cleanPath(QDir(DataDirValidator::fromPlatformPath(path)).absolutePath());
-    const QString canonical = QFileInfo(clean).canonicalFilePath();
-    return canonical.isEmpty() ? clean : canonical;
+    QString existing = clean;
+    QString rest;
+    while (true) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return QDir::cleanPath(canonical + rest);
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || QDir(existing).isRoot())
+            return clean;
+        rest.prepend(existing.mid(slash));
+        existing.truncate(slash);
+        if (existing.isEmpty() || existing.endsWith(QLatin1Char(':')))
+            existing += QLatin1Char('/'); // the root itself, not the drive's current folder
+    }
 }
 
 } // namespace

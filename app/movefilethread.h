@@ -31,8 +31,6 @@ public:
 
     int stepCount() const { return m_stepCount; }
     QStringList moveList() const { return m_moveList; }
-    // The device folder being moved.
-    QString currentFolder() const { return m_current; }
 
     // Valid after moveFinish().
     bool databaseMoved() const { return m_databaseMoved; }
@@ -58,7 +56,7 @@ private:
     QString m_source;
     int m_stepCount = 0;
     QStringList m_moveList;
-    QString m_current;
+    QString m_current; // the device folder being moved
 
     bool m_pinned = false;
     bool m_databaseMoved = false;

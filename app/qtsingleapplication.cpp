@@ -92,9 +92,8 @@ void QtSingleApplication::onMessage(const QString& message)
     emit messageReceived(message);
     if (message != QLatin1String("raise_window"))
         return;
-    QWidget* window = m_window;
-    if (!window)
-        window = activeModalWidget();
+    // The first-start dialog or the main window, whichever is up.
+    QWidget* window = activeModalWidget();
     if (!window) {
         const auto tops = topLevelWidgets();
         for (QWidget* w : tops) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QPointer>
-#include <QWidget>
 
 class QLocalServer;
 class QLockFile;
@@ -26,10 +24,6 @@ public:
 
     QString id() const { return m_id; }
 
-    // The window raised and activated when "raise_window" arrives.
-    void setActivationWindow(QWidget* window) { m_window = window; }
-    QWidget* activationWindow() const { return m_window; }
-
 signals:
     void messageReceived(const QString& message);
 
@@ -41,6 +35,5 @@ private:
     QString m_id;
     QLockFile* m_lock = nullptr;
     QLocalServer* m_server = nullptr;
-    QPointer<QWidget> m_window;
     bool m_running = false;
 };

@@ -27,6 +27,8 @@
 #include <QListWidgetItem>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Every record starts with its date-time.
@@ -110,6 +112,9 @@ void CheckDispController::showDevice(const QString& sn, bool online)
     if (!m_list)
         return;
     clearList();
+    // Records of an earlier list would leave the keys and printing acting on
+    // rows that are no longer shown.
+    freeEntries();
     DeviceInfo info = DbOperator::instance()->device(sn);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);
@@ -121,7 +126,7 @@ void CheckDispController::showDevice(const QString& sn, bool online)
 
 void CheckDispController::setFilter(const QString& sn, int type, const QString& userid)
 {
-    // The cards still point at the old records until the next refresh.
+    // The cards point at the records: they go first.
     if (m_list)
         clearList();
     freeEntries();
@@ -230,15 +235,10 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
     void* record = item->data(kRecordRole).value<void*>();
     if (!record)
         return nullptr;
-    const CheckEntry* entry = nullptr;
-    for (const CheckEntry& e : qAsConst(m_entries)) {
-        if (e.record == record) {
-            entry = &e;
-            break;
-        }
-    }
-    if (!entry)
+    const int index = entryIndex(record);
+    if (index < 0)
         return nullptr;
+    const QString userid = m_entries.at(index).userid;
     QWidget* widget = createCard(m_type);
     auto* card = dynamic_cast<CheckItemBase*>(widget);
     if (!card) {
@@ -255,8 +255,8 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
         const UserInfo reportUser = db->reportUser(key + m_sn);
         if (!reportUser.isDefault)
             patient = reportUser;
-        else if (entry->userid != UserInfo::kNoUserId)
-            patient = db->user(entry->userid);
+        else if (userid != UserInfo::kNoUserId)
+            patient = db->user(userid);
     }
     card->setUser(patient);
     card->setRecord(m_sn, record);
@@ -278,72 +278,98 @@ void CheckDispController::onDeleteCheckItem(CheckItemBase* item)
 {
     if (!item || !item->record())
         return;
+    const QString key = CheckHelper::formatCheckTime(recordTime(item->record()), QString());
+    if (key.isEmpty()) {
+        qWarning() << "measurement without a valid time cannot be deleted";
+        return;
+    }
+    // The question runs an event loop in which a finished download or the
+    // tree may fill the list anew, freeing this card and its record. The
+    // measurement is looked up again by its name once the answer is in.
+    const QString sn = m_sn;
+    const int type = m_type;
     const auto answer = MyMessageBox::showMessage(m_list ? m_list->window() : nullptr, tr("Message"),
                                                   deleteQuestion(m_type, item->record()),
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || sn != m_sn || type != m_type)
         return;
-    deleteCard(item);
+    if (QListWidgetItem* row = rowOfKey(key)) {
+        deleteRow(row);
+        afterRowsRemoved();
+    }
 }
 
-bool CheckDispController::deleteCard(CheckItemBase* card)
+int CheckDispController::entryIndex(const void* record) const
 {
-    void* record = card->record();
-    int index = -1;
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).record == record) {
-            index = i;
-            break;
-        }
+        if (m_entries.at(i).record == record)
+            return i;
     }
+    return -1;
+}
+
+QListWidgetItem* CheckDispController::rowOfKey(const QString& key) const
+{
+    if (!m_list)
+        return nullptr;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        const void* record = item->data(kRecordRole).value<void*>();
+        if (record && CheckHelper::formatCheckTime(recordTime(record), QString()) == key)
+            return item;
+    }
+    return nullptr;
+}
+
+bool CheckDispController::deleteRow(QListWidgetItem* item)
+{
+    void* record = item->data(kRecordRole).value<void*>();
+    const int index = entryIndex(record);
     if (index < 0)
         return false;
-    const CheckEntry entry = m_entries.at(index);
-
     const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
-    if (!key.isEmpty()) {
-        DbOperator::instance()->deleteCheck(m_sn, m_type, key);
-
-        // Only inside the measurement's own wave folder; types without wave
-        // files have none, and a serial number that is not a plain folder
-        // name gives none.
-        const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(m_type));
-        if (!folder.isEmpty()) {
-            QStringList names = {key, key + QStringLiteral(".wav"), key + QStringLiteral(".o"),
-                                 key + QStringLiteral(".jpg")};
-            // A sleep night's oximetry and ECG recordings belong to it too.
-            if (m_type == FUNC_SLM)
-                names << key + QStringLiteral(".oxi") << key + QStringLiteral(".ecg");
-            for (const QString& name : qAsConst(names)) {
-                const QString path = folder + QLatin1Char('/') + name;
-                if (QFile::exists(path) && !QFile::remove(path))
-                    qWarning() << "could not delete" << path;
-            }
-        }
-    } else {
+    if (key.isEmpty()) {
         qWarning() << "measurement without a valid time cannot be deleted";
         return false;
     }
+    DbOperator::instance()->deleteCheck(m_sn, m_type, key);
+
+    // Only inside the measurement's own wave folder; types without wave
+    // files have none, and a serial number that is not a plain folder name
+    // gives none.
+    const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(m_type));
+    if (!folder.isEmpty()) {
+        QStringList names = {key, key + QStringLiteral(".wav"), key + QStringLiteral(".o"),
+                             key + QStringLiteral(".jpg")};
+        // A sleep night's oximetry and ECG recordings belong to it too.
+        if (m_type == FUNC_SLM)
+            names << key + QStringLiteral(".oxi") << key + QStringLiteral(".ecg");
+        for (const QString& name : qAsConst(names)) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (QFile::exists(path) && !QFile::remove(path))
+                qWarning() << "could not delete" << path;
+        }
+    }
 
     // The tree counts measurements by their owner in the database.
-    emit deleteCheckItem(m_sn, CHECKFUNC(m_type), entry.userid);
+    emit deleteCheckItem(m_sn, CHECKFUNC(m_type), m_entries.at(index).userid);
 
-    QListWidgetItem* item = card->listItem();
-    if (item && m_list) {
-        if (QWidget* w = m_list->itemWidget(item)) {
-            m_list->removeItemWidget(item); // deleted later, it may be the sender
-            w->hide();
-        }
-        delete m_list->takeItem(m_list->row(item));
+    if (QWidget* w = m_list->itemWidget(item)) {
+        m_list->removeItemWidget(item); // deleted later, it may be the sender
+        w->hide();
     }
+    delete m_list->takeItem(m_list->row(item));
     m_entries.remove(index);
     DbOperator::freeRecord(m_type, record);
+    return true;
+}
 
-    if (m_list && m_list->count() == 0)
+void CheckDispController::afterRowsRemoved()
+{
+    if (m_list->count() == 0)
         showNoData();
     else
         buildVisibleCards(); // rows below moved up into view
-    return true;
 }
 
 void CheckDispController::onKeyDown(QKeyEvent* event)
@@ -357,21 +383,15 @@ void CheckDispController::onKeyDown(QKeyEvent* event)
                                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;
-        while (!m_list->selectedItems().isEmpty()) {
-            QListWidgetItem* first = nullptr;
-            int firstRow = INT_MAX;
-            const auto selected = m_list->selectedItems();
-            for (QListWidgetItem* it : selected) {
-                const int row = m_list->row(it);
-                if (row < firstRow) {
-                    firstRow = row;
-                    first = it;
-                }
-            }
-            CheckItemBase* card = cardOf(first);
-            if (!card || !deleteCard(card))
-                first->setSelected(false);
+        // Rows, not cards: a card never shown is not built just to go.
+        QList<QListWidgetItem*> selected = m_list->selectedItems();
+        std::sort(selected.begin(), selected.end(),
+                  [this](QListWidgetItem* a, QListWidgetItem* b) { return m_list->row(a) < m_list->row(b); });
+        for (QListWidgetItem* item : qAsConst(selected)) {
+            if (!deleteRow(item))
+                item->setSelected(false);
         }
+        afterRowsRemoved();
         break;
     }
     case Qt::Key_Enter:

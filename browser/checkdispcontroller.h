@@ -74,7 +74,13 @@ private:
     void clearList();
     void freeEntries();
     void showNoData();
-    bool deleteCard(CheckItemBase* card);
+    int entryIndex(const void* record) const;
+    QListWidgetItem* rowOfKey(const QString& key) const;
+    // Deletes the measurement of a row: database rows, wave files, the row
+    // and its record.
+    bool deleteRow(QListWidgetItem* item);
+    // "No Data" for an emptied list, or the cards that moved into view.
+    void afterRowsRemoved();
     QWidget* createCard(int type) const;
 
     MyListWidget* m_list = nullptr;

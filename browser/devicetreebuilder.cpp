@@ -82,7 +82,7 @@ void DeviceTreeBuilder::loadAll()
     for (const DeviceInfo& device : devices) {
         QStandardItem* item = newDeviceNode(device.sn, false);
         m_model->appendRow(item);
-        addTypeNodes(item, device);
+        updateTypeNodes(item, device);
     }
 }
 
@@ -128,11 +128,6 @@ static void applyPlanData(QStandardItem* item, int kind, int func, const QString
     item->setData(func, ROLE_FUNC);
     if (!userid.isEmpty())
         item->setData(userid, ROLE_USERID);
-}
-
-void DeviceTreeBuilder::addTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device)
-{
-    updateTypeNodes(deviceItem, device);
 }
 
 // Brings the children of a device node in line with the database. Nodes that

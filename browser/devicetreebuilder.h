@@ -49,7 +49,6 @@ public:
 private:
     struct NodePlan;
     QList<NodePlan> typeNodesOf(const DeviceInfo& device) const;
-    void addTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device);
     void updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device);
     QStandardItem* newDeviceNode(const QString& sn, bool online);
 

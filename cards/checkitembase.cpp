@@ -5,6 +5,7 @@
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
 #include "db/records.h"
+#include "device/devicefiles.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -74,20 +75,12 @@ QString CheckItemBase::waveFilePath() const
 {
     if (!m_record)
         return QString();
-    const QString folder = CheckHelper::waveFolder(CHECKFUNC(type()));
-    if (folder.isEmpty())
-        return QString();
     // Every record starts with its date-time, which names its files.
     const QString key = CheckHelper::formatCheckTime(static_cast<const DevDateTime*>(m_record), QString());
     if (key.isEmpty()) {
         qDebug() << "record of" << m_sn << "has an impossible date-time; no wave file";
         return QString();
     }
-    if (m_sn.isEmpty() || m_sn == QLatin1String(".") || m_sn == QLatin1String("..")
-        || m_sn.contains(QLatin1Char('/')) || m_sn.contains(QLatin1Char('\\'))) {
-        qWarning() << "serial number" << m_sn << "is not a folder name; no wave file";
-        return QString();
-    }
-    return AppConfig::instance()->dataDir() + QLatin1Char('/') + m_sn + QLatin1Char('/') + folder
-        + QLatin1Char('/') + key;
+    const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(type()));
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key;
 }

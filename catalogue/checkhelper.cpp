@@ -266,12 +266,12 @@ void CheckHelper::leadInfo(qint8 way, QString& leadText, QString& cableText, int
 
 QString CheckHelper::formatCheckTime(const DevDateTime* dt, const QString& separator)
 {
-    if (!dt)
+    // Years outside 1900..9999 would give keys of other lengths, which a
+    // bare checktime column and the wave file names do not keep.
+    if (!dt || !isValidDevDateTime(*dt))
         return QString();
     const QDate date(dt->year, dt->month, dt->day);
     const QTime time(dt->hour, dt->minute, dt->second);
-    if (!date.isValid() || !time.isValid())
-        return QString();
     const QLocale english(QLocale::English);
     const QString datePattern = QStringLiteral("yyyy%1MM%2dd").arg(separator, separator);
     const QString dateText = english.toString(date, datePattern);

@@ -47,7 +47,8 @@ public:
     static void leadInfo(qint8 way, QString& leadText, QString& cableText, int& stFlag);
 
     // "yyyy<sep>MM<sep>dd HH:mm:ss", or the 14-digit key when sep is empty.
-    // An impossible date-time gives an empty text.
+    // An impossible date-time, or a year outside 1900..9999, gives an empty
+    // text.
     static QString formatCheckTime(const DevDateTime* dt, const QString& separator);
 
     // tenthsCelsius in the unit of the configuration.

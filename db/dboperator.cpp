@@ -206,7 +206,7 @@ bool ensureConnection(ThreadConnection* tc, bool* created)
 
 // --- Statement text --------------------------------------------------------
 
-// A text value inside single quotes.
+// A text value for its place between single quotes: its own quotes doubled.
 QString lit(const QString& value)
 {
     QString escaped = value;

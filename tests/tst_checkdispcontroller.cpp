@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace cardtest;
 
@@ -201,6 +202,64 @@ private slots:
         QVERIFY(QFile::exists(data + "/" + kSn + "/ecg/" + keyOf(m_ecg[1])));
     }
 
+    // The question runs an event loop: a download that ends, or a change of
+    // the tree, may fill the list anew before the answer comes. The card that
+    // asked and its record are gone by then.
+    void listReplacedWhileAsking_data()
+    {
+        QTest::addColumn<int>("typeShownMeanwhile");
+        QTest::addColumn<int>("ecgLeft");
+        QTest::newRow("same list again") << int(FUNC_ECG) << 2;
+        QTest::newRow("another type") << int(FUNC_TEMP) << 3;
+    }
+    void listReplacedWhileAsking()
+    {
+        QFETCH(int, typeShownMeanwhile);
+        QFETCH(int, ecgLeft);
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QSignalSpy deleted(&controller, &CheckDispController::deleteCheckItem);
+
+        // Once the question is up: the list is filled anew, then Yes.
+        bool replaced = false;
+        QTimer replacer;
+        replacer.setInterval(5);
+        connect(&replacer, &QTimer::timeout, &controller, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (replaced || !box || !box->isVisible())
+                return;
+            replaced = true;
+            controller.setFilter(kSn, typeShownMeanwhile, QString());
+            controller.refresh();
+            // The list's deferred deletions run in this loop, as they would.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            box->done(QMessageBox::Yes);
+        });
+        replacer.start();
+        emit controller.cardAt(0)->signalCarrier()->deleteRecord(controller.cardAt(0));
+        QVERIFY(replaced);
+
+        // The measurement the user confirmed goes only if it is still listed.
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), ecgLeft);
+        QCOMPARE(deleted.count(), 3 - ecgLeft);
+        QCOMPARE(db()->checkExists(kSn, keyOf(m_ecg[1])), true);
+        QCOMPARE(db()->checkExists(kSn, keyOf(m_ecg[2])), true);
+        // Every row still shows a record the controller holds.
+        const int rows = controller.hasRecords() ? controller.entries().size() : 1;
+        QCOMPARE(list.count(), rows);
+        for (int row = 0; controller.hasRecords() && row < list.count(); ++row) {
+            CheckItemBase* card = controller.cardAt(row);
+            QVERIFY(card);
+            bool held = false;
+            for (const auto& entry : controller.entries())
+                held = held || entry.record == card->record();
+            QVERIFY(held);
+        }
+    }
+
     void deleteKeyRemovesAllSelectedWithOneQuestion()
     {
         MyListWidget list;
@@ -276,6 +335,19 @@ private slots:
         // An unknown device still gets an (empty) card, never a crash.
         controller.showDevice("unknown", false);
         QCOMPARE(list.count(), 1);
+
+        // The records of a list shown before are gone with it: the keys have
+        // nothing to act on beside the device card.
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        controller.showDevice(kSn, false);
+        QVERIFY(!controller.hasRecords());
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        list.item(0)->setSelected(true);
+        pressKey(list, Qt::Key_Delete);
+        QTest::qWait(50);
+        QVERIFY(answerer.texts.isEmpty());
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 3);
     }
 
     void longListBuildsCardsAsTheyComeIntoView()

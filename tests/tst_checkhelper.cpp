@@ -266,6 +266,8 @@ void TestCheckHelper::checkTime_data()
     QTest::newRow("day 0") << 2016 << 3 << 0 << 8 << "/" << "";
     QTest::newRow("Feb 30") << 2016 << 2 << 30 << 8 << "" << "";
     QTest::newRow("hour 24") << 2016 << 3 << 1 << 24 << "" << "";
+    QTest::newRow("two-digit year") << 16 << 3 << 1 << 8 << "" << "";
+    QTest::newRow("year 10000") << 10000 << 3 << 1 << 8 << "" << "";
 }
 
 void TestCheckHelper::checkTime()

@@ -548,7 +548,10 @@ private slots:
         DbOperator db;
         prepareDevice(db);
         LogCapture log;
-        db.insertEcg(kSn, {ecg(dt(2016, 13, 1, 8, 5, 9)), ecg(kTime), ecg(dt(2016, 2, 30, 0, 0, 0))});
+        // A year of two digits names no 14-digit key: stored bare, it would
+        // come back as a 12-digit number no reader or file name matches.
+        db.insertEcg(kSn, {ecg(dt(2016, 13, 1, 8, 5, 9)), ecg(kTime), ecg(dt(2016, 2, 30, 0, 0, 0)),
+                           ecg(dt(16, 3, 1, 8, 5, 9))});
         QCOMPARE(count("select count(*) from tb_ecg"), 1);
         QCOMPARE(count("select count(*) from tb_devCheck"), 1);
         QVERIFY(log.contains("impossible date-time"));

@@ -263,6 +263,24 @@ private slots:
             QVERIFY(!QDir(candidate).exists()); // refused before anything is created
     }
 
+    void subdirectoryThroughALink()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need rights on Windows");
+#else
+        // The same folder reached through a symbolic link, before the new
+        // folder exists.
+        const QString link = m_root->path() + "/link";
+        QVERIFY(QFile::link(m_old, link));
+        QVERIFY(DataDirValidator::isSubdirectory(link + "/sub", m_old));
+        QVERIFY(DataDirValidator::isSubdirectory(m_old + "/sub", link));
+        QVERIFY(DataDirValidator::check(link + "/sub/deeper", m_old) == DataDirValidator::Subdirectory);
+        QVERIFY(!QDir(m_old + "/sub").exists());
+        QVERIFY(DataDirValidator::isSameDirectory(link, m_old));
+        QVERIFY(!DataDirValidator::isSubdirectory(link, m_old));
+#endif
+    }
+
     void failedDatabaseCopyKeepsEverything()
     {
         // The chosen folder already holds another database: it is neither
