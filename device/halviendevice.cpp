@@ -388,7 +388,10 @@ int halvienDevice::checkAlive()
 
 void halvienDevice::requestDownload(const QString& dataDir)
 {
-    if (state() != Downloading)
+    // Also refused between the request and the start of its run, while the
+    // state does not say Downloading yet: a second run would clear the first
+    // one's folder while that is imported.
+    if (m_downloadAsked.testAndSetOrdered(0, 1))
         emit signalDownloadAllFile(dataDir);
 }
 
@@ -472,5 +475,6 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
     }
     if (started)
         setState(Online);
+    m_downloadAsked.storeRelease(0);
     emit downloadEnd(complete, folder);
 }

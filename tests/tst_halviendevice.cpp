@@ -114,6 +114,7 @@ private slots:
     void failedTransfersEndTheDownload_data();
     void failedTransfersEndTheDownload();
     void abortEndsADownloadQuickly();
+    void requestWhileDownloadingIsIgnored_data();
     void requestWhileDownloadingIsIgnored();
     void progressIsThinnedButComplete();
     void serialProblems_data();
@@ -451,8 +452,18 @@ void TestHalvienDevice::abortEndsADownloadQuickly()
     QCOMPARE(device->checkAlive(), int(halvienDevice::Online));
 }
 
+void TestHalvienDevice::requestWhileDownloadingIsIgnored_data()
+{
+    QTest::addColumn<bool>("waitForStart");
+    QTest::newRow("once it runs") << true;
+    // The worker has not taken the first request yet: a second run would
+    // clear the first one's folder while it is being imported.
+    QTest::newRow("before it has begun") << false;
+}
+
 void TestHalvienDevice::requestWhileDownloadingIsIgnored()
 {
+    QFETCH(bool, waitForStart);
     SampleMonitorBuilder b(2);
     b.setDevice(50, "TWICE1");
     for (int i = 0; i < 3; ++i)
@@ -465,13 +476,20 @@ void TestHalvienDevice::requestWhileDownloadingIsIgnored()
     QSignalSpy start(device.get(), &halvienDevice::startDownload);
     QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
     device->requestDownload(dataDir());
-    QVERIFY(start.wait());
-    QCOMPARE(device->state(), int(halvienDevice::Downloading));
+    if (waitForStart) {
+        QVERIFY(start.wait());
+        QCOMPARE(device->state(), int(halvienDevice::Downloading));
+    }
     device->requestDownload(dataDir());
     QVERIFY(end.wait(20000));
     QTest::qWait(200);
     QCOMPARE(end.size(), 1);
     QCOMPARE(requested(m).count("usr.dat"), 1);
+    QVERIFY(QFileInfo::exists(dataDir() + "/temp_TWICE1/ecg.dat"));
+
+    // Once it has ended, the next request runs.
+    QVERIFY(download(*device).value(0).toBool());
+    QCOMPARE(requested(m).count("usr.dat"), 2);
 }
 
 void TestHalvienDevice::progressIsThinnedButComplete()
