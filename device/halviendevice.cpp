@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <cstring>
 #include <memory>
 
 QMutex deviceMutex;
@@ -328,12 +327,9 @@ QString halvienDevice::serialProblem(const QByteArray& info)
 
 QString halvienDevice::serialProblem(const DeviceRecord& record)
 {
-    const char* end = static_cast<const char*>(std::memchr(record.sn, '\0', sizeof record.sn));
-    const QByteArray raw(record.sn, end ? int(end - record.sn) : int(sizeof record.sn));
+    const QByteArray raw = DeviceFiles::serialField(record);
     for (const char c : raw) {
-        const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
-            || c == '_';
-        if (!safe) {
+        if (!DeviceFiles::isSerialCharacter(c)) {
             return QStringLiteral("its serial number (%1) holds characters other than letters, digits, '-' and '_'")
                 .arg(QString::fromLatin1(raw.toHex(' ')));
         }
