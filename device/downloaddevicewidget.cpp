@@ -48,6 +48,7 @@ void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
 {
     m_fileCount = fileCount;
     m_filesDone = 0;
+    m_failed = false;
     ui->progressBar->setMaximum(fileCount);
     ui->progressBar->setValue(0);
     ui->singleFileProgress->setRange(0, 100);
@@ -85,6 +86,9 @@ void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int
 void DownloadDeviceWidget::onDownloadEnd(bool isComplete, QString path)
 {
     Q_UNUSED(path)
+    if (isComplete && m_failed)
+        return;
+    m_failed = !isComplete;
     if (isComplete) {
         ui->progressBar->setValue(ui->progressBar->maximum());
         ui->labelProgress->setText(tr("Download completed"));

@@ -32,6 +32,9 @@ public:
 public slots:
     void onDeviceStartDownload(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByte);
+    // A failure stays until the next download starts: the device's own end
+    // of a download and the sync dialog's verdict on its import arrive in
+    // either order.
     void onDownloadEnd(bool isComplete, QString path);
 
 protected:
@@ -45,4 +48,6 @@ private:
     QString m_version;
     int m_fileCount = 0;
     int m_filesDone = 0;
+    // The download that runs or ran last has been reported failed.
+    bool m_failed = false;
 };

@@ -24,6 +24,7 @@ private slots:
     void progressThroughADownload();
     void endStates_data();
     void endStates();
+    void failureOutlivesALateSuccess();
     void hidingRestoresTheInformation();
     void matchesSerialAndVersion();
 
@@ -136,6 +137,20 @@ void TestDownloadDeviceWidget::endStates()
     m_card->onDownloadEnd(complete, QString());
     QCOMPARE(label("labelProgress")->text(), text);
     QCOMPARE(bar("progressBar")->value(), files);
+}
+
+void TestDownloadDeviceWidget::failureOutlivesALateSuccess()
+{
+    // The dialog's verdict on the import and the device's own end of the
+    // same download come by different threads, in either order.
+    m_card->onDeviceStartDownload(3);
+    m_card->onDownloadEnd(false, QString());
+    m_card->onDownloadEnd(true, QStringLiteral("/data/temp_ORB001/"));
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download failed"));
+
+    m_card->onDeviceStartDownload(3);
+    m_card->onDownloadEnd(true, QStringLiteral("/data/temp_ORB001/"));
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download completed"));
 }
 
 void TestDownloadDeviceWidget::hidingRestoresTheInformation()
