@@ -163,19 +163,30 @@ QVector<DeviceFiles::WaveFile> DeviceFiles::waveFiles(CHECKFUNC func, const DevD
     }
 }
 
+namespace {
+
+// Both halves of a folder name must be there, and the serial number must
+// stay one folder below the data directory: an empty data directory would
+// put the folder at the root of the file system.
+bool canNameFolder(const QString& dataDir, const QString& sn)
+{
+    return !dataDir.isEmpty() && !sn.isEmpty() && sn != QLatin1String(".") && sn != QLatin1String("..")
+        && !sn.contains(QLatin1Char('/')) && !sn.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
 QString DeviceFiles::waveFolder(const QString& dataDir, const QString& sn, CHECKFUNC func)
 {
     const QString sub = CheckHelper::waveFolder(func);
-    if (sub.isEmpty() || sn.isEmpty() || sn == QLatin1String(".") || sn == QLatin1String("..")
-        || sn.contains(QLatin1Char('/')) || sn.contains(QLatin1Char('\\')))
+    if (sub.isEmpty() || !canNameFolder(dataDir, sn))
         return QString();
     return dataDir + QLatin1Char('/') + sn + QLatin1Char('/') + sub;
 }
 
 QString DeviceFiles::downloadFolder(const QString& dataDir, const QString& sn)
 {
-    if (sn.isEmpty() || sn == QLatin1String(".") || sn == QLatin1String("..") || sn.contains(QLatin1Char('/'))
-        || sn.contains(QLatin1Char('\\')))
+    if (!canNameFolder(dataDir, sn))
         return QString();
     return QStringLiteral("%1/temp_%2/").arg(dataDir, sn);
 }

@@ -95,10 +95,11 @@ public:
     // already stored) is the caller's decision.
     static QVector<WaveFile> waveFiles(CHECKFUNC func, const DevDateTime& dt);
 
-    // <dataDir>/<sn>/<type sub-folder>; empty for types without waves or an
-    // unusable serial number.
+    // <dataDir>/<sn>/<type sub-folder>; empty for types without waves, an
+    // unusable serial number or no data directory.
     static QString waveFolder(const QString& dataDir, const QString& sn, CHECKFUNC func);
-    // "<dataDir>/temp_<sn>/", where a download collects the files.
+    // "<dataDir>/temp_<sn>/", where a download collects the files; empty as
+    // waveFolder.
     static QString downloadFolder(const QString& dataDir, const QString& sn);
 
     // ----- Device ------------------------------------------------------

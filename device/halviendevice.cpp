@@ -428,7 +428,7 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
         m_incompleteFolder.clear();
     }
     QString folder = DeviceFiles::downloadFolder(dataDir, m_sn);
-    if (!folder.isEmpty() && !dataDir.isEmpty()) {
+    if (!folder.isEmpty()) {
         QDir dir(folder);
         // Whatever an earlier run left behind (the program was killed) must
         // not be imported as if this monitor had sent it.
@@ -438,8 +438,6 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
             qWarning().noquote() << "cannot create the download folder" << folder;
             folder.clear();
         }
-    } else {
-        folder.clear();
     }
 
     bool complete = false;
