@@ -163,40 +163,59 @@ QVector<DeviceFiles::WaveFile> DeviceFiles::waveFiles(CHECKFUNC func, const DevD
     }
 }
 
+namespace {
+
+// Both halves of a folder name must be there, and the serial number must
+// stay one folder below the data directory: an empty data directory would
+// put the folder at the root of the file system.
+bool canNameFolder(const QString& dataDir, const QString& sn)
+{
+    return !dataDir.isEmpty() && !sn.isEmpty() && sn != QLatin1String(".") && sn != QLatin1String("..")
+        && !sn.contains(QLatin1Char('/')) && !sn.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
 QString DeviceFiles::waveFolder(const QString& dataDir, const QString& sn, CHECKFUNC func)
 {
     const QString sub = CheckHelper::waveFolder(func);
-    if (sub.isEmpty() || sn.isEmpty() || sn == QLatin1String(".") || sn == QLatin1String("..")
-        || sn.contains(QLatin1Char('/')) || sn.contains(QLatin1Char('\\')))
+    if (sub.isEmpty() || !canNameFolder(dataDir, sn))
         return QString();
     return dataDir + QLatin1Char('/') + sn + QLatin1Char('/') + sub;
 }
 
 QString DeviceFiles::downloadFolder(const QString& dataDir, const QString& sn)
 {
-    if (sn.isEmpty() || sn == QLatin1String(".") || sn == QLatin1String("..") || sn.contains(QLatin1Char('/'))
-        || sn.contains(QLatin1Char('\\')))
+    if (!canNameFolder(dataDir, sn))
         return QString();
     return QStringLiteral("%1/temp_%2/").arg(dataDir, sn);
 }
 
-QString DeviceFiles::serialNumber(const DeviceRecord& record)
+QByteArray DeviceFiles::serialField(const DeviceRecord& record)
 {
     const char* end = static_cast<const char*>(std::memchr(record.sn, '\0', sizeof record.sn));
-    const int length = end ? int(end - record.sn) : int(sizeof record.sn);
-    if (length == 0)
+    return QByteArray(record.sn, end ? int(end - record.sn) : int(sizeof record.sn));
+}
+
+bool DeviceFiles::isSerialCharacter(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+}
+
+QString DeviceFiles::serialNumber(const DeviceRecord& record)
+{
+    const QByteArray raw = serialField(record);
+    if (raw.isEmpty())
         return QLatin1String(kEmptySerial);
     QString sn;
     bool replaced = false;
-    for (int i = 0; i < length; ++i) {
-        const char c = record.sn[i];
-        const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
-            || c == '_';
+    for (const char c : raw) {
+        const bool safe = isSerialCharacter(c);
         sn += safe ? QLatin1Char(c) : QLatin1Char('_');
         replaced = replaced || !safe;
     }
     if (replaced) {
-        qWarning().noquote() << "serial number" << QByteArray(record.sn, length).toHex(' ')
+        qWarning().noquote() << "serial number" << raw.toHex(' ')
                              << "holds characters that cannot name a folder; used as" << sn;
     }
     return sn;
@@ -252,7 +271,12 @@ bool DeviceFiles::readDevDat(const QString& path, DeviceRecord& record)
 
 QString DeviceFiles::versionText(const DeviceRecord& record)
 {
-    return QStringLiteral("V%1.%2").arg((record.appVer >> 16) & 0xFF).arg((record.appVer >> 8) & 0xFF);
+    return versionText(record.appVer);
+}
+
+QString DeviceFiles::versionText(quint32 appVer)
+{
+    return QStringLiteral("V%1.%2").arg((appVer >> 16) & 0xFF).arg((appVer >> 8) & 0xFF);
 }
 
 QVector<DeviceFiles::TrendPoint> DeviceFiles::parseSleepTrend(const QByteArray& bytes, quint32 totalTime)

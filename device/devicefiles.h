@@ -95,10 +95,11 @@ public:
     // already stored) is the caller's decision.
     static QVector<WaveFile> waveFiles(CHECKFUNC func, const DevDateTime& dt);
 
-    // <dataDir>/<sn>/<type sub-folder>; empty for types without waves or an
-    // unusable serial number.
+    // <dataDir>/<sn>/<type sub-folder>; empty for types without waves, an
+    // unusable serial number or no data directory.
     static QString waveFolder(const QString& dataDir, const QString& sn, CHECKFUNC func);
-    // "<dataDir>/temp_<sn>/", where a download collects the files.
+    // "<dataDir>/temp_<sn>/", where a download collects the files; empty as
+    // waveFolder.
     static QString downloadFolder(const QString& dataDir, const QString& sn);
 
     // ----- Device ------------------------------------------------------
@@ -111,6 +112,10 @@ public:
     // number always names one folder inside the data directory.
     static QString serialNumber(const DeviceRecord& record);
     static QString serialNumber(const QByteArray& info);
+    // The serial field's bytes up to its NUL, as the monitor sent them.
+    static QByteArray serialField(const DeviceRecord& record);
+    // Letters, digits, '-' and '_': what a serial number may hold.
+    static bool isSerialCharacter(char c);
     // dev.dat: the 30-byte information block, with "000000" and a NUL put
     // into the serial field when that is empty. Empty when info is not 30
     // bytes.
@@ -121,6 +126,7 @@ public:
     // "V<a>.<b>" from bytes 22 and 21 of the block (bits 16..23 and 8..15 of
     // the application version).
     static QString versionText(const DeviceRecord& record);
+    static QString versionText(quint32 appVer);
 
     // ----- Sleep trend -------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "ui_devicewidget.h"
 
 #include "catalogue/resourceicon.h"
+#include "device/devicefiles.h"
 #include "device/devicemanager.h"
 
 #include <QPainter>
@@ -15,18 +16,14 @@ DeviceWidget::DeviceWidget(const DeviceInfo& info, QWidget* parent)
     ui->labelDeviceImage->setPixmap(ResourceIcon::pixmapFor(this, QStringLiteral(":/halvien"), QSize(100, 100)));
     ui->labelDeviceString->setText(deviceManager::modelName(info.hwMajor));
     ui->labelSN->setText(tr("Serial Number :") + QLatin1Char(' ') + info.sn);
-    ui->labelVersion->setText(tr("Software Version :") + QLatin1Char(' ') + versionText(quint32(info.appVer)));
+    ui->labelVersion->setText(tr("Software Version :") + QLatin1Char(' ')
+                              + DeviceFiles::versionText(quint32(info.appVer)));
     setOnline(false);
 }
 
 DeviceWidget::~DeviceWidget()
 {
     delete ui;
-}
-
-QString DeviceWidget::versionText(quint32 appVer)
-{
-    return QStringLiteral("V%1.%2").arg((appVer >> 16) & 0xFF).arg((appVer >> 8) & 0xFF);
 }
 
 void DeviceWidget::setOnline(bool online)

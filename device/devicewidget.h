@@ -23,9 +23,6 @@ public:
     bool isOnline() const { return m_online; }
     void setOnline(bool online);
 
-    // "V<major>.<minor>" of an application version: bits 16..23 and 8..15.
-    static QString versionText(quint32 appVer);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

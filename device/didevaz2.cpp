@@ -210,7 +210,7 @@ int dIdevaz2::closeDevice()
     if (!m_handle)
         return CloseNotOpen;
     buildFrame(CMD_DISCONNECT);
-    const int result = exchange(kReplySize, kCommandTimeoutMs);
+    const int result = exchange(m_reply, kReplySize, kCommandTimeoutMs);
     releaseHandle();
     return result;
 }
@@ -220,7 +220,7 @@ int dIdevaz2::ping()
     if (!m_handle)
         return ErrPing;
     buildFrame(CMD_PING);
-    return exchange(kReplySize, kCommandTimeoutMs) < 0 ? ErrPing : 0;
+    return exchange(m_reply, kReplySize, kCommandTimeoutMs) < 0 ? ErrPing : 0;
 }
 
 int dIdevaz2::getFileCount()
@@ -228,7 +228,7 @@ int dIdevaz2::getFileCount()
     if (!m_handle)
         return ErrNotOpen;
     buildFrame(CMD_FILE_COUNT);
-    const int result = exchange(kReplySize, kCommandTimeoutMs);
+    const int result = exchange(m_reply, kReplySize, kCommandTimeoutMs);
     if (result < 0)
         return result;
     const quint32 count = replyValue(m_reply);
@@ -252,20 +252,38 @@ QByteArray dIdevaz2::deviceInfo() const
 
 int dIdevaz2::readFile(const QString& deviceName, const QString& localPath)
 {
+    static constexpr Transfer kFile {CMD_FILE_OPEN, CMD_FILE_READ, CMD_FILE_CLOSE, 4, false};
+    return copyFile(kFile, deviceName, localPath, 1);
+}
+
+int dIdevaz2::readFileBulk(const QString& deviceName, const QString& localPath, int blocksPerReply)
+{
+    static constexpr Transfer kBulk {CMD_BULK_OPEN, CMD_BULK_READ, CMD_BULK_CLOSE, 5, true};
+    return copyFile(kBulk, deviceName, localPath, blocksPerReply);
+}
+
+int dIdevaz2::copyFile(const Transfer& transfer, const QString& deviceName, const QString& localPath, int blocks)
+{
     if (!m_handle)
         return ErrNotOpen;
+    const bool bulk = transfer.bulk;
+    if (blocks < 1 || blocks > kMaxBulkBlocks) {
+        qWarning() << "dIdevaz2: bad block count" << blocks;
+        return ErrNotOpen;
+    }
     const QByteArray name = encodeName(deviceName);
     if (name.isEmpty())
         return ErrNotOpen;
 
-    buildFrame(CMD_FILE_OPEN, name);
-    int result = exchange(kReplySize, kCommandTimeoutMs);
+    buildFrame(transfer.open, name, bulk ? quint32(blocks) : 0);
+    int result = exchange(m_reply, kReplySize, kCommandTimeoutMs);
+    bool refused = false;
     QFile out(localPath);
     if (result >= 0) {
         const quint32 size = replyValue(m_reply);
         if (m_reply[1] != 0) {
             emit downloadProgress(0, 0, 0);
-            result = 0; // the monitor has no such file
+            refused = true; // the monitor has no such file
         } else if (size > kMaxFileSize) {
             logBadReply("file size out of range", m_reply, kReplySize);
             emit downloadProgress(0, 0, 0);
@@ -275,24 +293,32 @@ int dIdevaz2::readFile(const QString& deviceName, const QString& localPath)
             emit downloadProgress(0, 0, 0);
             result = ErrLocalFile;
         } else {
-            setCommand(CMD_FILE_READ);
+            setCommand(transfer.read);
             emit downloadProgress(0, 0, int(size));
-            constexpr quint32 kPiece = kReplySize - 5;
+            // A plain read's reply is the usual 640 bytes; a bulk reply has
+            // its own buffer for the whole transfer. Either carries at most
+            // its length less 5 bytes of the file.
+            const int replyLength = blocks * kReplySize;
+            QByteArray bulkReply(bulk ? replyLength : 0, '\0');
+            uchar* reply = bulk ? reinterpret_cast<uchar*>(bulkReply.data()) : m_reply;
+            const quint32 maxPiece = quint32(replyLength - 5);
             quint32 remaining = size;
             quint32 done = 0;
             while (remaining > 0) {
-                result = exchange(kReplySize, kCommandTimeoutMs);
+                result = exchange(reply, replyLength, kCommandTimeoutMs);
                 if (result < 0)
                     break;
-                if (m_reply[1] != 0) {
+                if (reply[1] != 0) {
                     // The monitor has nothing more although the file is not
                     // complete: stop rather than store filler bytes.
-                    logBadReply("file read refused", m_reply, kReplySize);
+                    logBadReply("file read refused", reply, replyLength);
                     result = ErrRead;
                     break;
                 }
-                const quint32 piece = std::min(remaining, kPiece);
-                const qint64 written = out.write(reinterpret_cast<const char*>(m_reply) + 4, piece);
+                const quint32 piece = std::min(remaining, maxPiece);
+                const qint64 written = out.write(reinterpret_cast<const char*>(reply) + transfer.dataOffset, piece);
+                if (bulk)
+                    qDebug() << "waveFile :" << remaining;
                 if (written != qint64(piece)) {
                     qWarning() << "dIdevaz2: cannot write" << localPath << out.errorString();
                     done += quint32(std::max<qint64>(written, 0));
@@ -308,93 +334,19 @@ int dIdevaz2::readFile(const QString& deviceName, const QString& localPath)
     }
 
     // The monitor keeps a file open until told otherwise, whatever went
-    // wrong above; a failure of this exchange changes nothing any more.
-    setCommand(CMD_FILE_CLOSE);
-    exchange(kReplySize, kCommandTimeoutMs);
-    out.close();
-    emit downloadProgress(2, 0, 0);
-    return result;
-}
-
-int dIdevaz2::readFileBulk(const QString& deviceName, const QString& localPath, int blocksPerReply)
-{
-    if (!m_handle)
-        return ErrNotOpen;
-    if (blocksPerReply < 1 || blocksPerReply > kMaxBulkBlocks) {
-        qWarning() << "dIdevaz2: bad block count" << blocksPerReply;
-        return ErrNotOpen;
-    }
-    const QByteArray name = encodeName(deviceName);
-    if (name.isEmpty())
-        return ErrNotOpen;
-
-    const int replyLength = blocksPerReply * kReplySize;
-    buildFrame(CMD_BULK_OPEN, name, quint32(blocksPerReply));
-    int result = exchange(kReplySize, kCommandTimeoutMs);
-    bool refused = false;
-    QFile out(localPath);
-    if (result >= 0) {
-        const quint32 size = replyValue(m_reply);
-        if (m_reply[1] != 0) {
-            emit downloadProgress(0, 0, 0);
-            refused = true;
-        } else if (size > kMaxFileSize) {
-            logBadReply("bulk file size out of range", m_reply, kReplySize);
-            emit downloadProgress(0, 0, 0);
-            result = ErrRead;
-        } else if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            qWarning() << "dIdevaz2: cannot create" << localPath << out.errorString();
-            emit downloadProgress(0, 0, 0);
-            result = ErrLocalFile;
-        } else {
-            setCommand(CMD_BULK_READ);
-            emit downloadProgress(0, 0, int(size));
-            QByteArray bulk(replyLength, '\0');
-            uchar* data = reinterpret_cast<uchar*>(bulk.data());
-            const quint32 maxPiece = quint32(replyLength - 5);
-            quint32 remaining = size;
-            quint32 done = 0;
-            while (remaining > 0) {
-                discardStaleInput();
-                result = sendBuffer(m_frame, kFrameSize, kCommandTimeoutMs);
-                if (result < 0)
-                    break;
-                result = receiveBuffer(data, replyLength, kCommandTimeoutMs);
-                if (result < 0)
-                    break;
-                if (data[1] != 0) {
-                    logBadReply("bulk read refused", data, replyLength);
-                    result = ErrRead;
-                    break;
-                }
-                const quint32 piece = std::min(remaining, maxPiece);
-                const qint64 written = out.write(reinterpret_cast<const char*>(data) + 5, piece);
-                qDebug() << "waveFile :" << remaining;
-                if (written != qint64(piece)) {
-                    qWarning() << "dIdevaz2: cannot write" << localPath << out.errorString();
-                    done += quint32(std::max<qint64>(written, 0));
-                    emit downloadProgress(1, int(done), int(size));
-                    result = ErrLocalFile;
-                    break;
-                }
-                done += piece;
-                remaining -= piece;
-                emit downloadProgress(1, int(done), int(size));
-            }
-        }
-    }
-
-    setCommand(CMD_BULK_CLOSE);
-    const int closeResult = exchange(kReplySize, kCommandTimeoutMs);
+    // wrong above.
+    setCommand(transfer.close);
+    const int closeResult = exchange(m_reply, kReplySize, kCommandTimeoutMs);
     out.close();
     emit downloadProgress(2, 0, 0);
     // A transfer that failed stays failed even when the close exchange
-    // works, or the caller would keep a truncated wave file.
+    // works, or the caller would keep a truncated file. A plain read's
+    // result does not depend on the close; a bulk read's does.
     if (result < 0)
         return result;
     if (refused)
         return 0;
-    return closeResult;
+    return bulk ? closeResult : result;
 }
 
 int dIdevaz2::sendBuffer(const uchar* buffer, int length, int timeoutMs)
@@ -466,13 +418,13 @@ void dIdevaz2::discardStaleInput()
         qDebug() << "dIdevaz2: dropped" << dropped << "stale reports from" << m_path;
 }
 
-int dIdevaz2::exchange(int replyLength, int timeoutMs)
+int dIdevaz2::exchange(uchar* reply, int replyLength, int timeoutMs)
 {
     discardStaleInput();
     const int sent = sendBuffer(m_frame, kFrameSize, timeoutMs);
     if (sent < 0)
         return sent;
-    return receiveBuffer(m_reply, std::min(replyLength, kReplySize), timeoutMs);
+    return receiveBuffer(reply, replyLength, timeoutMs);
 }
 
 QByteArray dIdevaz2::encodeName(const QString& deviceName)

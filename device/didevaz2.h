@@ -139,7 +139,18 @@ private:
     void buildFrame(quint8 command, const QByteArray& name = QByteArray(), quint32 blocks = 0);
     void setCommand(quint8 command);
     void discardStaleInput();
-    int exchange(int replyLength, int timeoutMs);
+    // Sends the frame and receives replyLength bytes into reply.
+    int exchange(uchar* reply, int replyLength, int timeoutMs);
+    // One file copy: open, reads until the announced size has arrived,
+    // close. The plain and the bulk commands differ only in these.
+    struct Transfer {
+        Command open;
+        Command read;
+        Command close;
+        int dataOffset; // of the file data in a read reply
+        bool bulk;      // blocks per reply in the open frame; the close decides the result
+    };
+    int copyFile(const Transfer& transfer, const QString& deviceName, const QString& localPath, int blocks);
     static QByteArray encodeName(const QString& deviceName);
     static quint32 replyValue(const uchar* reply);
     void logBadReply(const char* what, const uchar* reply, int length) const;

@@ -48,7 +48,7 @@ void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
 {
     m_fileCount = fileCount;
     m_filesDone = 0;
-    m_importFailed = false;
+    m_failed = false;
     ui->progressBar->setMaximum(fileCount);
     ui->progressBar->setValue(0);
     ui->singleFileProgress->setRange(0, 100);
@@ -86,18 +86,15 @@ void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int
 void DownloadDeviceWidget::onDownloadEnd(bool isComplete, QString path)
 {
     Q_UNUSED(path)
-    if (isComplete && !m_importFailed) {
+    if (isComplete && m_failed)
+        return;
+    m_failed = !isComplete;
+    if (isComplete) {
         ui->progressBar->setValue(ui->progressBar->maximum());
         ui->labelProgress->setText(tr("Download completed"));
     } else {
         ui->labelProgress->setText(tr("Download failed"));
     }
-}
-
-void DownloadDeviceWidget::onImportFailed()
-{
-    m_importFailed = true;
-    onDownloadEnd(false, QString());
 }
 
 void DownloadDeviceWidget::hideEvent(QHideEvent* event)

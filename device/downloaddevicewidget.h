@@ -32,11 +32,10 @@ public:
 public slots:
     void onDeviceStartDownload(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByte);
+    // A failure stays until the next download starts: the device's own end
+    // of a download and the sync dialog's verdict on its import arrive in
+    // either order.
     void onDownloadEnd(bool isComplete, QString path);
-    // The files arrived but could not be stored. The device's own end signal
-    // and the import reach the card by different threads, in either order;
-    // this verdict stands until the next download starts.
-    void onImportFailed();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -49,5 +48,6 @@ private:
     QString m_version;
     int m_fileCount = 0;
     int m_filesDone = 0;
-    bool m_importFailed = false;
+    // The download that runs or ran last has been reported failed.
+    bool m_failed = false;
 };

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <cstring>
 #include <memory>
 
 QMutex deviceMutex;
@@ -328,12 +327,9 @@ QString halvienDevice::serialProblem(const QByteArray& info)
 
 QString halvienDevice::serialProblem(const DeviceRecord& record)
 {
-    const char* end = static_cast<const char*>(std::memchr(record.sn, '\0', sizeof record.sn));
-    const QByteArray raw(record.sn, end ? int(end - record.sn) : int(sizeof record.sn));
+    const QByteArray raw = DeviceFiles::serialField(record);
     for (const char c : raw) {
-        const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
-            || c == '_';
-        if (!safe) {
+        if (!DeviceFiles::isSerialCharacter(c)) {
             return QStringLiteral("its serial number (%1) holds characters other than letters, digits, '-' and '_'")
                 .arg(QString::fromLatin1(raw.toHex(' ')));
         }
@@ -388,7 +384,10 @@ int halvienDevice::checkAlive()
 
 void halvienDevice::requestDownload(const QString& dataDir)
 {
-    if (state() != Downloading)
+    // Also refused between the request and the start of its run, while the
+    // state does not say Downloading yet: a second run would clear the first
+    // one's folder while that is imported.
+    if (m_downloadAsked.testAndSetOrdered(0, 1))
         emit signalDownloadAllFile(dataDir);
 }
 
@@ -429,7 +428,7 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
         m_incompleteFolder.clear();
     }
     QString folder = DeviceFiles::downloadFolder(dataDir, m_sn);
-    if (!folder.isEmpty() && !dataDir.isEmpty()) {
+    if (!folder.isEmpty()) {
         QDir dir(folder);
         // Whatever an earlier run left behind (the program was killed) must
         // not be imported as if this monitor had sent it.
@@ -439,8 +438,6 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
             qWarning().noquote() << "cannot create the download folder" << folder;
             folder.clear();
         }
-    } else {
-        folder.clear();
     }
 
     bool complete = false;
@@ -472,5 +469,6 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
     }
     if (started)
         setState(Online);
+    m_downloadAsked.storeRelease(0);
     emit downloadEnd(complete, folder);
 }

@@ -46,8 +46,8 @@ public:
     // Pings the monitor: the new state, Online or Offline.
     int checkAlive();
     // Starts the download into the data directory's download folder, in the
-    // worker thread; ignored while one runs. dataDir is read by the caller,
-    // in the GUI thread, where the configuration lives.
+    // worker thread; ignored while one is asked for or runs. dataDir is read
+    // by the caller, in the GUI thread, where the configuration lives.
     void requestDownload(const QString& dataDir);
     // Makes a running or queued download end soon with downloadEnd(false):
     // between files, and inside a file at the next report. One-way until
@@ -102,6 +102,9 @@ private:
     dIdevaz2* m_transport = nullptr; // child: moves with the object
     QThread m_thread;
     QAtomicInt m_state {Offline};
+    // Set from a request until its download has ended: the state says
+    // Downloading only once the worker has begun.
+    QAtomicInt m_downloadAsked {0};
     QAtomicInt m_fileCount {0};
     QString m_sn;
     QString m_displayName;

@@ -163,7 +163,7 @@ void SyncDlg::onDownloadEnd(QString path)
             // not go on saying the download succeeded.
             for (int row = 0; row < cardCount(); ++row) {
                 if (card(row) && card(row)->sn() == downloadSn)
-                    card(row)->onImportFailed();
+                    card(row)->onDownloadEnd(false, QString());
             }
         }
     }

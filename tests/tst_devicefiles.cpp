@@ -420,6 +420,9 @@ void TestDeviceFiles::folders()
         QVERIFY(DeviceFiles::waveFolder("/data", sn, FUNC_ECG).isEmpty());
         QVERIFY(DeviceFiles::downloadFolder("/data", sn).isEmpty());
     }
+    // Nor does a missing data directory put them at the root.
+    QVERIFY(DeviceFiles::waveFolder(QString(), "A1", FUNC_ECG).isEmpty());
+    QVERIFY(DeviceFiles::downloadFolder(QString(), "A1").isEmpty());
 }
 
 void TestDeviceFiles::perUserListName()

@@ -6,6 +6,7 @@
 #include "device/devicemanager.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
+#include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 
@@ -21,14 +22,7 @@
 // and what a failed download and a shutdown leave behind.
 namespace {
 
-QVector<int> commands(int monitor)
-{
-    QVector<int> result;
-    const auto frames = VirtualMonitor::frames(monitor);
-    for (const auto& frame : frames)
-        result.append(frame.bytes.size() == 640 ? -1 : quint8(frame.bytes.at(1))); // -1: probe
-    return result;
-}
+using monitortest::frameCommands;
 
 // The command of each frame the host began to write, whether or not the
 // monitor was there to take it.
@@ -197,11 +191,11 @@ void TestDeviceManager::listedMonitorIsOnlyPinged()
     const int m = VirtualMonitor::attach(plainImage(19, "ORB001"));
     scanNow();
     QCOMPARE(m_recorder->lists, QList<QStringList> {{"ORB001"}});
-    QCOMPARE(commands(m), QVector<int> {-1});
+    QCOMPARE(frameCommands(m), QVector<int> {-1});
     VirtualMonitor::clearLogs(m);
     scanNow();
     scanNow();
-    QCOMPARE(commands(m), (QVector<int> {6, 6}));
+    QCOMPARE(frameCommands(m), (QVector<int> {6, 6}));
     QCOMPARE(m_recorder->lists.size(), 1);
     QCOMPARE(VirtualMonitor::openHandleCount(m), 1);
 }
@@ -241,7 +235,7 @@ void TestDeviceManager::oneFailedCheckIsForgiven()
     });
     VirtualMonitor::clearLogs(m);
     scanNow();
-    QCOMPARE(commands(m), (QVector<int> {6, 6}));
+    QCOMPARE(frameCommands(m), (QVector<int> {6, 6}));
     QCOMPARE(m_recorder->lists.size(), 1);
     QCOMPARE(m_manager->deviceCount(), 1);
 }
@@ -251,9 +245,9 @@ void TestDeviceManager::unknownModelIsProbedOncePerScan()
     const int m = VirtualMonitor::attach(plainImage(7, "SEVEN1"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed: model code 7"));
     scanNow();
-    QCOMPARE(commands(m), (QVector<int> {-1, 4}));
+    QCOMPARE(frameCommands(m), (QVector<int> {-1, 4}));
     scanNow();
-    QCOMPARE(commands(m), (QVector<int> {-1, 4, -1, 4}));
+    QCOMPARE(frameCommands(m), (QVector<int> {-1, 4, -1, 4}));
     QCOMPARE(m_recorder->lists.size(), 0);
     QCOMPARE(VirtualMonitor::openHandleCount(m), 0);
 }
@@ -267,10 +261,10 @@ void TestDeviceManager::deadMonitorDoesNotHideOthers()
     QCOMPARE(m_recorder->lists, QList<QStringList> {{"GOOD01"}});
     // One open attempt per scan: the first probe and its repetitions.
     const QVector<int> oneAttempt(1 + 3, -1);
-    QCOMPARE(commands(dead), oneAttempt);
+    QCOMPARE(frameCommands(dead), oneAttempt);
     scanNow();
-    QCOMPARE(commands(dead), oneAttempt + oneAttempt);
-    QCOMPARE(commands(good), (QVector<int> {-1, 6}));
+    QCOMPARE(frameCommands(dead), oneAttempt + oneAttempt);
+    QCOMPARE(frameCommands(good), (QVector<int> {-1, 6}));
 }
 
 void TestDeviceManager::twoMonitorsListedOnceEach()
@@ -294,10 +288,10 @@ void TestDeviceManager::sameMonitorThroughTwoPaths()
     QCOMPARE(m_recorder->lists, QList<QStringList> {{"ORB001"}});
     // The second path got the probe and no disconnect, and is left alone
     // while the monitor stays listed.
-    QCOMPARE(commands(alias), QVector<int> {-1});
+    QCOMPARE(frameCommands(alias), QVector<int> {-1});
     scanNow();
-    QCOMPARE(commands(alias), QVector<int> {-1});
-    QCOMPARE(commands(a), (QVector<int> {-1, 6}));
+    QCOMPARE(frameCommands(alias), QVector<int> {-1});
+    QCOMPARE(frameCommands(a), (QVector<int> {-1, 6}));
 
     // Once the listed one is gone, the other path is a monitor like any.
     VirtualMonitor::detach(a);
@@ -314,9 +308,9 @@ void TestDeviceManager::tenAtMost()
     scanNow();
     QCOMPARE(m_manager->deviceCount(), deviceManager::kMaxDevices);
     QCOMPARE(m_recorder->lists.last().size(), 10);
-    QVERIFY(commands(ids.last()).isEmpty());
+    QVERIFY(frameCommands(ids.last()).isEmpty());
     scanNow();
-    QVERIFY(commands(ids.last()).isEmpty());
+    QVERIFY(frameCommands(ids.last()).isEmpty());
     QCOMPARE(m_recorder->lists.size(), 1);
 }
 
@@ -336,7 +330,7 @@ void TestDeviceManager::hostileSerialNotListed()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^monitor at virtual-monitor-\\d+ not listed: its serial number"));
     scanNow();
     QCOMPARE(m_recorder->lists.size(), 0);
-    QCOMPARE(commands(m), (QVector<int> {-1, 4}));
+    QCOMPARE(frameCommands(m), (QVector<int> {-1, 4}));
     QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -374,7 +368,7 @@ void TestDeviceManager::scansRunInTheManagerThreadAndMerge()
         m_manager->requestScan();
     busy.release();
     sync();
-    QCOMPARE(commands(m), (QVector<int> {-1, 4}));
+    QCOMPARE(frameCommands(m), (QVector<int> {-1, 4}));
 
     VirtualMonitor::attach(plainImage(19, "ORB001"));
     scanNow();
@@ -399,7 +393,7 @@ void TestDeviceManager::shutdownAbandonsADownload()
     QCOMPARE(m_manager->deviceCount(), 0);
     QVERIFY(!QFileInfo::exists(dataDir() + "/temp_ORB001"));
     // The monitor is told that the session is over, and let go.
-    QCOMPARE(commands(m).last(), 4);
+    QCOMPARE(frameCommands(m).last(), 4);
     QCOMPARE(VirtualMonitor::openHandleCount(m), 0);
 }
 
@@ -420,7 +414,7 @@ void TestDeviceManager::nothingAfterShutdown()
     sync();
     m_manager->requestScan();
     sync();
-    QVERIFY(commands(m).isEmpty());
+    QVERIFY(frameCommands(m).isEmpty());
     QCOMPARE(m_recorder->lists.size(), 0);
 }
 

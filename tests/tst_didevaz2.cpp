@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "device/didevaz2.h"
+#include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 
@@ -12,30 +13,10 @@
 
 namespace {
 
+using monitortest::commandFrame;
+using monitortest::frameCommands;
+using monitortest::referenceCrc8;
 using Progress = QVector<QVector<int>>;
-
-// Bit-by-bit CRC-8 (poly 0x07), independent of the transport's table.
-quint8 referenceCrc(const QByteArray& bytes)
-{
-    quint8 crc = 0;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x80) ? quint8((crc << 1) ^ 0x07) : quint8(crc << 1);
-    }
-    return crc;
-}
-
-QByteArray expectedFrame(quint8 command, const QByteArray& name = QByteArray(), quint32 blocks = 0)
-{
-    QByteArray frame(1152, '\0');
-    frame[0] = char(0xAC);
-    frame[1] = char(command);
-    frame.replace(15, name.size(), name);
-    qToLittleEndian<quint32>(blocks, frame.data() + 35);
-    frame[1151] = char(referenceCrc(frame.left(1151)));
-    return frame;
-}
 
 QByteArray patternBytes(int size, quint32 seed)
 {
@@ -44,15 +25,6 @@ QByteArray patternBytes(int size, quint32 seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char(rng() & 0xFF);
     return bytes;
-}
-
-QVector<int> commands(int monitor)
-{
-    QVector<int> result;
-    const auto frames = VirtualMonitor::frames(monitor);
-    for (const auto& frame : frames)
-        result.append(frame.bytes.size() == 640 ? -1 : quint8(frame.bytes.at(1))); // -1: probe
-    return result;
 }
 
 // The command frames as the host wrote them, from the reports that went out
@@ -186,7 +158,7 @@ void TestDIdevaz2::crc8_data()
     QTest::newRow("top bit") << QByteArray("\x80", 1) << 0x89;
     QTest::newRow("ff") << QByteArray("\xff", 1) << 0xF3;
     const QByteArray random = patternBytes(1151, 7);
-    QTest::newRow("frame-sized") << random << int(referenceCrc(random));
+    QTest::newRow("frame-sized") << random << int(referenceCrc8(random));
 }
 
 void TestDIdevaz2::crc8()
@@ -208,14 +180,14 @@ void TestDIdevaz2::fileOpenFrameByteForByte()
     const auto frames = VirtualMonitor::frames(m);
     QCOMPARE(frames.size(), 3); // open, read, close
     const QByteArray open = frames.at(0).bytes;
-    QCOMPARE(open, expectedFrame(11, "usr.dat"));
+    QCOMPARE(open, commandFrame(11, "usr.dat"));
     // Spelled out as well: header, command, name with its NUL, zeros, CRC.
     QCOMPARE(quint8(open.at(0)), quint8(0xAC));
     QCOMPARE(quint8(open.at(1)), quint8(11));
     QCOMPARE(open.mid(15, 8), QByteArray("usr.dat\0", 8));
     QCOMPARE(open.mid(2, 13), QByteArray(13, '\0'));
     QCOMPARE(open.mid(23, 1151 - 23), QByteArray(1151 - 23, '\0'));
-    QCOMPARE(quint8(open.at(1151)), referenceCrc(open.left(1151)));
+    QCOMPARE(quint8(open.at(1151)), referenceCrc8(open.left(1151)));
     QVERIFY(frames.at(0).accepted);
 }
 
@@ -230,7 +202,7 @@ void TestDIdevaz2::fileCountFrameAndReports()
     QByteArray frame27(1152, '\0');
     frame27[0] = char(0xAC);
     frame27[1] = char(0x1B);
-    frame27[1151] = char(referenceCrc(frame27.left(1151)));
+    frame27[1151] = char(referenceCrc8(frame27.left(1151)));
     QCOMPARE(VirtualMonitor::frames(m).size(), 1);
     QCOMPARE(VirtualMonitor::frames(m).at(0).bytes, frame27);
 
@@ -301,7 +273,7 @@ void TestDIdevaz2::readFileSizes()
 
     QVERIFY(QFile::exists(localPath("wave")));
     QCOMPARE(readAll(localPath("wave")), content);
-    const QVector<int> cmds = commands(m);
+    const QVector<int> cmds = frameCommands(m);
     QCOMPARE(cmds.count(12), reads);
     QCOMPARE(cmds.first(), 11);
     QCOMPARE(cmds.last(), 13);
@@ -324,7 +296,7 @@ void TestDIdevaz2::refusedOpen()
 
     QCOMPARE(link.readFile("ecg.dat", localPath("ecg.dat")), 0);
     QCOMPARE(progressOf(spy), (Progress {{0, 0, 0}, {2, 0, 0}}));
-    QCOMPARE(commands(m), (QVector<int> {11, 13})); // the close frame is still sent
+    QCOMPARE(frameCommands(m), (QVector<int> {11, 13})); // the close frame is still sent
     QVERIFY(!QFile::exists(localPath("ecg.dat")));
 
     // A file the monitor does not have at all is the same.
@@ -347,7 +319,7 @@ void TestDIdevaz2::localFileCannotBeCreated()
         // Not a success: the caller would take the type for empty.
         QCOMPARE(result, int(dIdevaz2::ErrLocalFile));
         QCOMPARE(progressOf(spy), (Progress {{0, 0, 0}, {2, 0, 0}}));
-        QCOMPARE(commands(m), bulk ? (QVector<int> {30, 32}) : (QVector<int> {11, 13}));
+        QCOMPARE(frameCommands(m), bulk ? (QVector<int> {30, 32}) : (QVector<int> {11, 13}));
     }
     // The link is still good.
     QCOMPARE(link.ping(), 0);
@@ -383,9 +355,9 @@ void TestDIdevaz2::bulkRead()
     QVector<int> expected {30};
     expected += QVector<int>(reads, 31);
     expected += 32;
-    QCOMPARE(commands(m), expected);
+    QCOMPARE(frameCommands(m), expected);
     const auto frames = VirtualMonitor::frames(m);
-    QCOMPARE(frames.first().bytes, expectedFrame(30, "sleepOXI", quint32(blocks)));
+    QCOMPARE(frames.first().bytes, commandFrame(30, "sleepOXI", quint32(blocks)));
     if (size == 0)
         QCOMPARE(progressOf(spy), (Progress {{0, 0, 0}, {2, 0, 0}}));
     else
@@ -401,7 +373,7 @@ void TestDIdevaz2::bulkRefusedAndBadBlockCount()
     QSignalSpy spy(&link, &dIdevaz2::downloadProgress);
     QCOMPARE(link.readFileBulk("sleepECG", localPath("x.ecg"), 10), 0);
     QCOMPARE(progressOf(spy), (Progress {{0, 0, 0}, {2, 0, 0}}));
-    QCOMPARE(commands(m), (QVector<int> {30, 32}));
+    QCOMPARE(frameCommands(m), (QVector<int> {30, 32}));
     QVERIFY(!QFile::exists(localPath("x.ecg")));
 
     VirtualMonitor::clearLogs(m);
@@ -433,7 +405,7 @@ void TestDIdevaz2::probeRetries()
     VirtualMonitor::refuseProbe(m, refusals, 0x05);
     dIdevaz2 link;
     QCOMPARE(link.openDevice(), result);
-    QCOMPARE(commands(m), QVector<int>(probes, -1));
+    QCOMPARE(frameCommands(m), QVector<int>(probes, -1));
     QCOMPARE(link.isOpen(), result == 0);
     // A failed probe leaves no handle and no claim on the device behind.
     QCOMPARE(VirtualMonitor::openHandleCount(m), result == 0 ? 1 : 0);
@@ -492,7 +464,7 @@ void TestDIdevaz2::failedWriteAndTimeout()
     QCOMPARE(progressOf(spy).last(), (QVector<int> {2, 0, 0}));
     // The close frame is still sent after the failure (the monitor may not
     // make sense of it when a report of the frame before went missing).
-    QCOMPARE(sentFrames(m).last(), expectedFrame(13, "20150704093015"));
+    QCOMPARE(sentFrames(m).last(), commandFrame(13, "20150704093015"));
 
     // The same faults on the file count give a value that is no count.
     VirtualMonitor::clearLogs(m);
@@ -539,7 +511,7 @@ void TestDIdevaz2::bulkTimeoutIsNotSuccess()
     VirtualMonitor::timeOutReadAt(m, 10 + 100 + 7);
     QCOMPARE(link.readFileBulk("sleepECG", localPath("n.ecg"), 10), int(dIdevaz2::ErrRead));
     QCOMPARE(readAll(localPath("n.ecg")), content.left(6395));
-    QCOMPARE(commands(m).last(), 32);
+    QCOMPARE(frameCommands(m).last(), 32);
 }
 
 void TestDIdevaz2::fileCount_data()
@@ -614,7 +586,7 @@ void TestDIdevaz2::unusableReplies()
     // Nothing was read beyond what the reply allowed, and the file stays
     // small: no attempt to fetch four gigabytes.
     QVERIFY(QFileInfo(localPath("oxi.dat")).size() <= 3000);
-    QVERIFY(commands(m).size() <= 10);
+    QVERIFY(frameCommands(m).size() <= 10);
     VirtualMonitor::setReplyHook(m, nullptr);
     QCOMPARE(link.ping(), 0);
 }
@@ -651,14 +623,14 @@ void TestDIdevaz2::closeSendsDisconnect()
     VirtualMonitor::clearLogs(m);
     QCOMPARE(link.closeDevice(), 640);
     QCOMPARE(VirtualMonitor::frames(m).size(), 1);
-    QCOMPARE(VirtualMonitor::frames(m).at(0).bytes, expectedFrame(4));
+    QCOMPARE(VirtualMonitor::frames(m).at(0).bytes, commandFrame(4));
     QVERIFY(!link.isOpen());
     QCOMPARE(VirtualMonitor::openHandleCount(m), 0);
     QVERIFY(dIdevaz2::heldPaths().isEmpty());
     QCOMPARE(link.closeDevice(), 16);
     // Reopened, it probes again.
     QCOMPARE(link.openDevice(), 0);
-    QCOMPARE(commands(m).last(), -1);
+    QCOMPARE(frameCommands(m).last(), -1);
 }
 
 void TestDIdevaz2::pingAfterUnplug()
@@ -667,7 +639,7 @@ void TestDIdevaz2::pingAfterUnplug()
     dIdevaz2 link;
     QCOMPARE(link.openDevice(), 0);
     QCOMPARE(link.ping(), 0);
-    QCOMPARE(VirtualMonitor::frames(m).last().bytes, expectedFrame(6));
+    QCOMPARE(VirtualMonitor::frames(m).last().bytes, commandFrame(6));
     VirtualMonitor::detach(m);
     QCOMPARE(link.ping(), -16);
     QCOMPARE(link.closeDevice(), -17);
@@ -710,8 +682,8 @@ void TestDIdevaz2::heldDevicesAreNeverProbedAgain()
     // Both monitors are held: a third open finds nothing and sends nothing.
     QCOMPARE(third.openDevice(), -2);
     QCOMPARE(third.openDevicePath(VirtualMonitor::path(a)), -2);
-    QCOMPARE(commands(a), QVector<int> {-1});
-    QCOMPARE(commands(b), QVector<int> {-1});
+    QCOMPARE(frameCommands(a), QVector<int> {-1});
+    QCOMPARE(frameCommands(b), QVector<int> {-1});
     QCOMPARE(VirtualMonitor::openHandleCount(a), 1);
 
     // A download on one is not disturbed by the other transports.
@@ -765,7 +737,7 @@ void TestDIdevaz2::abortStopsAtTheNextReport()
     // and nothing more went out, not even the close frame.
     const int piece = bulk ? 6395 : 635;
     QCOMPARE(readAll(localPath("n.ecg")), content.left(2 * piece));
-    QCOMPARE(commands(m), (QVector<int> {-1, bulk ? 30 : 11, bulk ? 31 : 12, bulk ? 31 : 12, bulk ? 31 : 12}));
+    QCOMPARE(frameCommands(m), (QVector<int> {-1, bulk ? 30 : 11, bulk ? 31 : 12, bulk ? 31 : 12, bulk ? 31 : 12}));
     QCOMPARE(link.ping(), int(dIdevaz2::ErrPing));
 
     // Cleared, the link works again; the stale rest of the reply is dropped.

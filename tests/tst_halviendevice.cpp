@@ -6,6 +6,7 @@
 #include "db/dboperator.h"
 #include "device/devicefiles.h"
 #include "device/halviendevice.h"
+#include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 
@@ -22,26 +23,13 @@
 // log) and the files it leaves in the download folder.
 namespace {
 
+using monitortest::requestedFiles;
+
 const QDateTime kT0(QDate(2016, 3, 1), QTime(8, 5, 9));
 
 QString nameOf(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyyMMddHHmmss"));
-}
-
-// The names of the files the host opened, in order (file and bulk opens).
-QStringList requested(int monitor)
-{
-    QStringList names;
-    const auto frames = VirtualMonitor::frames(monitor);
-    for (const auto& frame : frames) {
-        if (frame.bytes.size() != 1152 || !frame.accepted)
-            continue;
-        const quint8 command = quint8(frame.bytes.at(1));
-        if (command == 11 || command == 30)
-            names.append(QString::fromLatin1(frame.bytes.constData() + 15));
-    }
-    return names;
 }
 
 struct DeviceDeleter {
@@ -114,6 +102,7 @@ private slots:
     void failedTransfersEndTheDownload_data();
     void failedTransfersEndTheDownload();
     void abortEndsADownloadQuickly();
+    void requestWhileDownloadingIsIgnored_data();
     void requestWhileDownloadingIsIgnored();
     void progressIsThinnedButComplete();
     void serialProblems_data();
@@ -217,7 +206,7 @@ void TestHalvienDevice::requestOrderFollowsTheModel()
     QCOMPARE(end.value(1).toString(), dataDir() + "/temp_EVERY1/");
     QCOMPARE(start.size(), 1);
     QCOMPARE(start.first().first().toInt(), VirtualMonitor::image(m).files.size());
-    QCOMPARE(requested(m), expected);
+    QCOMPARE(requestedFiles(m), expected);
     QCOMPARE(device->state(), int(halvienDevice::Online));
 }
 
@@ -262,7 +251,7 @@ void TestHalvienDevice::sleepWavesOnlyForTheLatestUnstoredNight()
 
     VirtualMonitor::clearLogs(m);
     QVERIFY(download(*device).value(0).toBool());
-    QCOMPARE(requested(m), QStringList({"usr.dat", "xusr.dat", "ecg.dat", "slm.dat", nameOf(nights[0]),
+    QCOMPARE(requestedFiles(m), QStringList({"usr.dat", "xusr.dat", "ecg.dat", "slm.dat", nameOf(nights[0]),
                                         nameOf(nights[1]), nameOf(nights[2]), "sleepOXI", "sleepECG", "oxi.dat",
                                         "tmp.dat"}));
 
@@ -275,16 +264,16 @@ void TestHalvienDevice::sleepWavesOnlyForTheLatestUnstoredNight()
     QVERIFY(db->checkExists("SLEEP1", nameOf(nights[1])));
     VirtualMonitor::clearLogs(m);
     QVERIFY(download(*device).value(0).toBool());
-    QCOMPARE(requested(m).mid(3, 6), QStringList({"slm.dat", nameOf(nights[0]), nameOf(nights[2]), "sleepOXI",
+    QCOMPARE(requestedFiles(m).mid(3, 6), QStringList({"slm.dat", nameOf(nights[0]), nameOf(nights[2]), "sleepOXI",
                                                   "sleepECG", "oxi.dat"}));
 
     stored.dt = {2016, 3, 3, 8, 5, 9}; // nights[2], the latest
     db->insertSlm("SLEEP1", {stored});
     VirtualMonitor::clearLogs(m);
     QVERIFY(download(*device).value(0).toBool());
-    QVERIFY(!requested(m).contains("sleepOXI"));
-    QVERIFY(!requested(m).contains("sleepECG"));
-    QVERIFY(requested(m).contains(nameOf(nights[0])));
+    QVERIFY(!requestedFiles(m).contains("sleepOXI"));
+    QVERIFY(!requestedFiles(m).contains("sleepECG"));
+    QVERIFY(requestedFiles(m).contains(nameOf(nights[0])));
 }
 
 void TestHalvienDevice::recordsWithoutARealDateAskForNothing()
@@ -315,7 +304,7 @@ void TestHalvienDevice::recordsWithoutARealDateAskForNothing()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("1dlc.dat : record skipped, its date-time is not real"));
     QVERIFY(download(*device).value(0).toBool());
     const QString dlc = nameOf(kT0.addSecs(60));
-    QCOMPARE(requested(m), QStringList({"usr.dat", "xusr.dat", "ecg.dat", nameOf(kT0), "oxi.dat", "1dlc.dat", dlc,
+    QCOMPARE(requestedFiles(m), QStringList({"usr.dat", "xusr.dat", "ecg.dat", nameOf(kT0), "oxi.dat", "1dlc.dat", dlc,
                                         dlc + ".o"}));
 }
 
@@ -331,7 +320,7 @@ void TestHalvienDevice::spotCheckWithoutVoiceHasNoWaves()
     QVERIFY(device);
     VirtualMonitor::clearLogs(m);
     QVERIFY(download(*device).value(0).toBool());
-    const QStringList names = requested(m);
+    const QStringList names = requestedFiles(m);
     QVERIFY(!names.contains(nameOf(kT0)));
     QVERIFY(!names.contains(nameOf(kT0) + ".o"));
     QCOMPARE(names.mid(names.indexOf("2spc.dat")),
@@ -368,7 +357,7 @@ void TestHalvienDevice::unusableDataDirectory()
     QCOMPARE(end.first().value(0).toBool(), false);
     QCOMPARE(end.first().value(1).toString(), QString());
     QVERIFY(!QFileInfo::exists(dataDir() + "/gone"));
-    QVERIFY(requested(m).isEmpty());
+    QVERIFY(requestedFiles(m).isEmpty());
 }
 
 void TestHalvienDevice::staleFolderContentIsCleared()
@@ -434,14 +423,14 @@ void TestHalvienDevice::abortEndsADownloadQuickly()
     QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
     device->requestDownload(dataDir());
     // Well into the first wave file.
-    QTRY_VERIFY_WITH_TIMEOUT(requested(m).contains(nameOf(kT0)) && progress.size() > 12, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(requestedFiles(m).contains(nameOf(kT0)) && progress.size() > 12, 20000);
     QElapsedTimer clock;
     clock.start();
     device->abortDownload();
     QVERIFY(end.wait(5000));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(end.first().value(0).toBool(), false);
-    QVERIFY(!requested(m).contains("sleepECG"));
+    QVERIFY(!requestedFiles(m).contains("sleepECG"));
 
     // Aborted stays aborted until cleared: nothing more is sent.
     VirtualMonitor::clearLogs(m);
@@ -451,8 +440,18 @@ void TestHalvienDevice::abortEndsADownloadQuickly()
     QCOMPARE(device->checkAlive(), int(halvienDevice::Online));
 }
 
+void TestHalvienDevice::requestWhileDownloadingIsIgnored_data()
+{
+    QTest::addColumn<bool>("waitForStart");
+    QTest::newRow("once it runs") << true;
+    // The worker has not taken the first request yet: a second run would
+    // clear the first one's folder while it is being imported.
+    QTest::newRow("before it has begun") << false;
+}
+
 void TestHalvienDevice::requestWhileDownloadingIsIgnored()
 {
+    QFETCH(bool, waitForStart);
     SampleMonitorBuilder b(2);
     b.setDevice(50, "TWICE1");
     for (int i = 0; i < 3; ++i)
@@ -465,13 +464,20 @@ void TestHalvienDevice::requestWhileDownloadingIsIgnored()
     QSignalSpy start(device.get(), &halvienDevice::startDownload);
     QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
     device->requestDownload(dataDir());
-    QVERIFY(start.wait());
-    QCOMPARE(device->state(), int(halvienDevice::Downloading));
+    if (waitForStart) {
+        QVERIFY(start.wait());
+        QCOMPARE(device->state(), int(halvienDevice::Downloading));
+    }
     device->requestDownload(dataDir());
     QVERIFY(end.wait(20000));
     QTest::qWait(200);
     QCOMPARE(end.size(), 1);
-    QCOMPARE(requested(m).count("usr.dat"), 1);
+    QCOMPARE(requestedFiles(m).count("usr.dat"), 1);
+    QVERIFY(QFileInfo::exists(dataDir() + "/temp_TWICE1/ecg.dat"));
+
+    // Once it has ended, the next request runs.
+    QVERIFY(download(*device).value(0).toBool());
+    QCOMPARE(requestedFiles(m).count("usr.dat"), 2);
 }
 
 void TestHalvienDevice::progressIsThinnedButComplete()

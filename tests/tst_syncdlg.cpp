@@ -10,6 +10,7 @@
 #include "device/downloaddevicewidget.h"
 #include "device/halviendevice.h"
 #include "device/syncdlg.h"
+#include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 
@@ -37,19 +38,7 @@
 // and the data directory is compared with what the monitor holds.
 namespace {
 
-QStringList requested(int monitor)
-{
-    QStringList names;
-    const auto frames = VirtualMonitor::frames(monitor);
-    for (const auto& frame : frames) {
-        if (frame.bytes.size() != 1152 || !frame.accepted)
-            continue;
-        const quint8 command = quint8(frame.bytes.at(1));
-        if (command == 11 || command == 30)
-            names.append(QString::fromLatin1(frame.bytes.constData() + 15));
-    }
-    return names;
-}
+using monitortest::requestedFiles;
 
 // Reports the host has read for the frames before frame `index` of the log.
 int reportsBefore(int monitor, int index)
@@ -435,7 +424,7 @@ void TestSyncDlg::fullDownload()
         const auto ecg = DeviceFiles::parseList<EcgRecord>(image.files.value("ecg.dat"));
         for (const EcgRecord& r : ecg)
             expected.append(DeviceFiles::checkTime(r.dt));
-        QCOMPARE(requested(m), expected);
+        QCOMPARE(requestedFiles(m), expected);
     }
 }
 
@@ -599,7 +588,7 @@ void TestSyncDlg::secondDownloadAddsNothing()
     for (const QString& table : tables)
         QCOMPARE(rows("select count(*) from " + table), counts.value(table));
     // Both nights are stored: none of the three sleep files is asked for.
-    const QStringList names = requested(m);
+    const QStringList names = requestedFiles(m);
     QVERIFY(!names.contains("sleepOXI"));
     QVERIFY(!names.contains("sleepECG"));
     QVERIFY(names.contains("slm.dat"));
@@ -623,8 +612,8 @@ void TestSyncDlg::spotCheckWithoutVoice()
     const QString name = DeviceFiles::checkTime(DevDateTime {2016, 3, 1, 8, 5, 9});
     QCOMPARE(rows("select count(*) from tb_spotcheck where flowid = '" + name + "SPOT01' and voice = 0"), 1);
     QCOMPARE(rows("select count(*) from tb_check where flowid = '" + name + "SPOT01' and userid = 'SPOT01P-21'"), 1);
-    QVERIFY(!requested(m).contains(name));
-    QVERIFY(!requested(m).contains(name + ".o"));
+    QVERIFY(!requestedFiles(m).contains(name));
+    QVERIFY(!requestedFiles(m).contains(name + ".o"));
     QVERIFY(!QFileInfo::exists(dataDir() + "/SPOT01/spotcheck"));
 }
 
@@ -720,7 +709,7 @@ void TestSyncDlg::cablePulled()
     QCOMPARE(m_dlg->card(0)->findChild<QLabel*>("labelProgress")->text(), QStringLiteral("Download failed"));
     QCOMPARE(snapshot(dataDir()), before);
     if (where == "bulk")
-        QVERIFY(requested(m).contains("sleepECG"));
+        QVERIFY(requestedFiles(m).contains("sleepECG"));
 
     // The next scan finds the monitor gone.
     QSignalSpy changes(m_dlg.get(), &SyncDlg::connectChange);
@@ -837,7 +826,7 @@ void TestSyncDlg::closingDuringADownloadAbandonsIt()
     m_dlg->findChild<QListWidget*>("listWidget")->setCurrentRow(0);
     m_dlg->on_btnDownload_clicked();
     QVERIFY(start.wait(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(requested(m).contains("slm.dat"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(requestedFiles(m).contains("slm.dat"), 20000);
 
     // The program ends: the dialog goes with the main window.
     QElapsedTimer clock;

@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 
@@ -15,27 +16,7 @@
 // tests mean something.
 namespace {
 
-quint8 crc8(const QByteArray& bytes)
-{
-    quint8 crc = 0;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x80) ? quint8((crc << 1) ^ 0x07) : quint8(crc << 1);
-    }
-    return crc;
-}
-
-QByteArray frame(quint8 command, const QByteArray& name = QByteArray(), quint32 blocks = 0)
-{
-    QByteArray f(1152, '\0');
-    f[0] = char(0xAC);
-    f[1] = char(command);
-    f.replace(15, name.size(), name);
-    qToLittleEndian<quint32>(blocks, f.data() + 35);
-    f[1151] = char(crc8(f.left(1151)));
-    return f;
-}
+using monitortest::commandFrame;
 
 struct HandleCloser {
     void operator()(hid_device* h) const { hid_close(h); }
@@ -165,9 +146,9 @@ void TestVirtualMonitor::probe()
 void TestVirtualMonitor::badFramesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("bad");
-    QByteArray crc = frame(27);
+    QByteArray crc = commandFrame(27);
     crc[1151] = char(crc.at(1151) ^ 0x01);
-    QByteArray body = frame(27);
+    QByteArray body = commandFrame(27);
     body[500] = 1; // CRC no longer matches
     QByteArray probe(640, 'C');
     probe[300] = 'D';
@@ -189,7 +170,7 @@ void TestVirtualMonitor::badFramesAreRefused()
     QVERIFY(!VirtualMonitor::frames(m).at(0).accepted);
     QCOMPARE(VirtualMonitor::frames(m).at(0).bytes, bad);
     // The next good frame is answered.
-    const QByteArray good = exchange(h.get(), frame(27));
+    const QByteArray good = exchange(h.get(), commandFrame(27));
     QCOMPARE(int(good.at(1)), 0);
     QCOMPARE(value(good), 1u);
 }
@@ -211,7 +192,7 @@ void TestVirtualMonitor::badReportsAreRejected()
     QVERIFY(!VirtualMonitor::frames(m).at(0).accepted);
     uchar report[64];
     QCOMPARE(hid_read_timeout(h.get(), report, 64, 10), 0);
-    QCOMPARE(int(exchange(h.get(), frame(6)).at(1)), 0);
+    QCOMPARE(int(exchange(h.get(), commandFrame(6)).at(1)), 0);
     QCOMPARE(VirtualMonitor::writes(m).size(), 3 + 18);
 }
 
@@ -226,26 +207,26 @@ void TestVirtualMonitor::fileCommands()
     VirtualMonitor::refuseFile(m, "2dlc.dat");
     Handle h = openFirst();
 
-    QCOMPARE(value(exchange(h.get(), frame(27))), 2u);
-    QCOMPARE(int(exchange(h.get(), frame(12, "1dlc.dat")).at(1)), 1); // nothing open
-    QByteArray reply = exchange(h.get(), frame(11, "1dlc.dat"));
+    QCOMPARE(value(exchange(h.get(), commandFrame(27))), 2u);
+    QCOMPARE(int(exchange(h.get(), commandFrame(12, "1dlc.dat")).at(1)), 1); // nothing open
+    QByteArray reply = exchange(h.get(), commandFrame(11, "1dlc.dat"));
     QCOMPARE(int(reply.at(1)), 0);
     QCOMPARE(value(reply), 1000u);
-    reply = exchange(h.get(), frame(12, "1dlc.dat"));
+    reply = exchange(h.get(), commandFrame(12, "1dlc.dat"));
     QCOMPARE(int(reply.at(1)), 0);
     QCOMPARE(reply.mid(4, 635), content.left(635));
-    reply = exchange(h.get(), frame(12, "1dlc.dat"));
+    reply = exchange(h.get(), commandFrame(12, "1dlc.dat"));
     QCOMPARE(reply.mid(4, 365), content.mid(635));
     QCOMPARE(reply.mid(4 + 365), QByteArray(640 - 4 - 365, '\0'));
-    QCOMPARE(int(exchange(h.get(), frame(12, "1dlc.dat")).at(1)), 1); // past the end
-    QCOMPARE(int(exchange(h.get(), frame(13, "1dlc.dat")).at(1)), 0);
+    QCOMPARE(int(exchange(h.get(), commandFrame(12, "1dlc.dat")).at(1)), 1); // past the end
+    QCOMPARE(int(exchange(h.get(), commandFrame(13, "1dlc.dat")).at(1)), 0);
 
-    QCOMPARE(int(exchange(h.get(), frame(11, "2dlc.dat")).at(1)), 1);   // refused
-    QCOMPARE(int(exchange(h.get(), frame(11, "3dlc.dat")).at(1)), 1);   // missing
-    QCOMPARE(int(exchange(h.get(), frame(11, QByteArray(20, 'a'))).at(1)), 1); // no NUL in the field
-    QCOMPARE(int(exchange(h.get(), frame(99)).at(1)), 1);               // unknown command
-    QCOMPARE(int(exchange(h.get(), frame(6)).at(1)), 0);
-    QCOMPARE(int(exchange(h.get(), frame(4)).at(1)), 0);
+    QCOMPARE(int(exchange(h.get(), commandFrame(11, "2dlc.dat")).at(1)), 1);   // refused
+    QCOMPARE(int(exchange(h.get(), commandFrame(11, "3dlc.dat")).at(1)), 1);   // missing
+    QCOMPARE(int(exchange(h.get(), commandFrame(11, QByteArray(20, 'a'))).at(1)), 1); // no NUL in the field
+    QCOMPARE(int(exchange(h.get(), commandFrame(99)).at(1)), 1);               // unknown command
+    QCOMPARE(int(exchange(h.get(), commandFrame(6)).at(1)), 0);
+    QCOMPARE(int(exchange(h.get(), commandFrame(4)).at(1)), 0);
 }
 
 void TestVirtualMonitor::bulkCommands()
@@ -257,20 +238,20 @@ void TestVirtualMonitor::bulkCommands()
     VirtualMonitor::setFile(m, "sleepOXI", content);
     Handle h = openFirst();
 
-    QCOMPARE(int(exchange(h.get(), frame(31, "sleepOXI", 10)).at(1)), 1); // nothing open
-    QCOMPARE(int(exchange(h.get(), frame(30, "sleepOXI", 0)).at(1)), 1);  // no blocks
-    QCOMPARE(int(exchange(h.get(), frame(30, "sleepOXI", 65)).at(1)), 1); // too many
-    QByteArray reply = exchange(h.get(), frame(30, "sleepOXI", 10));
+    QCOMPARE(int(exchange(h.get(), commandFrame(31, "sleepOXI", 10)).at(1)), 1); // nothing open
+    QCOMPARE(int(exchange(h.get(), commandFrame(30, "sleepOXI", 0)).at(1)), 1);  // no blocks
+    QCOMPARE(int(exchange(h.get(), commandFrame(30, "sleepOXI", 65)).at(1)), 1); // too many
+    QByteArray reply = exchange(h.get(), commandFrame(30, "sleepOXI", 10));
     QCOMPARE(int(reply.at(1)), 0);
     QCOMPARE(value(reply), 7000u);
-    reply = exchange(h.get(), frame(31, "sleepOXI", 10), 6400);
+    reply = exchange(h.get(), commandFrame(31, "sleepOXI", 10), 6400);
     QCOMPARE(reply.size(), 6400);
     QCOMPARE(int(reply.at(1)), 0);
     QCOMPARE(reply.mid(5), content.left(6395));
-    reply = exchange(h.get(), frame(31, "sleepOXI", 10), 6400);
+    reply = exchange(h.get(), commandFrame(31, "sleepOXI", 10), 6400);
     QCOMPARE(reply.mid(5, 605), content.mid(6395));
-    QCOMPARE(int(exchange(h.get(), frame(31, "sleepOXI", 10), 6400).at(1)), 1); // past the end
-    QCOMPARE(int(exchange(h.get(), frame(32, "sleepOXI", 10)).at(1)), 0);
+    QCOMPARE(int(exchange(h.get(), commandFrame(31, "sleepOXI", 10), 6400).at(1)), 1); // past the end
+    QCOMPARE(int(exchange(h.get(), commandFrame(32, "sleepOXI", 10)).at(1)), 0);
 }
 
 void TestVirtualMonitor::openedTwiceLikeHidraw()
@@ -281,11 +262,11 @@ void TestVirtualMonitor::openedTwiceLikeHidraw()
     QVERIFY(first && second);
     QCOMPARE(VirtualMonitor::openHandleCount(m), 2);
     // A reply reaches every reader, as input reports do on hidraw.
-    QVERIFY(send(first.get(), frame(6)));
+    QVERIFY(send(first.get(), commandFrame(6)));
     QCOMPARE(receive(first.get(), 640).size(), 640);
     QCOMPARE(receive(second.get(), 640).size(), 640);
     // Reports of two writers mix into one frame: the monitor refuses it.
-    const QByteArray a = frame(27), b = frame(6);
+    const QByteArray a = commandFrame(27), b = commandFrame(6);
     for (int offset = 0; offset < 1152; offset += 64) {
         QByteArray ra = QByteArray(1, '\0') + a.mid(offset, 64);
         QByteArray rb = QByteArray(1, '\0') + b.mid(offset, 64);
@@ -303,7 +284,7 @@ void TestVirtualMonitor::detachFailsOpenHandles()
 {
     const int m = attachSample();
     Handle h = openFirst();
-    QVERIFY(send(h.get(), frame(6)));
+    QVERIFY(send(h.get(), commandFrame(6)));
     QVERIFY(VirtualMonitor::detach(m));
     QVERIFY(!VirtualMonitor::detach(m));
     uchar report[65] = {};
@@ -363,11 +344,11 @@ void TestVirtualMonitor::usbTimingModel()
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(exchange(h.get(), frame(6)).size(), 640);
+        QCOMPARE(exchange(h.get(), commandFrame(6)).size(), 640);
     const qint64 fast = timer.restart();
     VirtualMonitor::setUsbTiming(true);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(exchange(h.get(), frame(6)).size(), 640);
+        QCOMPARE(exchange(h.get(), commandFrame(6)).size(), 640);
     const qint64 timed = timer.elapsed();
     // 5 × (18 + 10) reports of 1 ms each.
     QVERIFY2(timed >= 140, qPrintable(QString::number(timed)));

@@ -155,7 +155,6 @@ int main(int argc, char** argv)
     }
 
     DbOperator db;
-    db.openDatabase();
     clock.restart();
     const QString sn = DeviceImporter(db, data.path()).import(folder);
     const qint64 importMs = clock.elapsed();

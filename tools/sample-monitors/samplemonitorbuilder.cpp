@@ -105,11 +105,6 @@ QString SampleMonitorBuilder::name(const QDateTime& when)
     return CheckHelper::formatCheckTime(&dt, QString());
 }
 
-void SampleMonitorBuilder::addRecord(const QString& file, const QByteArray& bytes)
-{
-    m_files[file].append(bytes);
-}
-
 void SampleMonitorBuilder::appendBytes(const QString& name, const QByteArray& bytes)
 {
     m_files[name].append(bytes);
@@ -127,7 +122,7 @@ void SampleMonitorBuilder::addUser(quint8 userNo, const QString& userName, int s
     record.birthDay = quint8(birthday.day());
     record.weight = quint16(weight);
     record.height = quint16(height);
-    addRecord(QStringLiteral("usr.dat"), recordBytes(record));
+    appendBytes(QStringLiteral("usr.dat"), recordBytes(record));
 }
 
 void SampleMonitorBuilder::addXUser(quint8 userNo, const QString& medicalId, const QString& userName,
@@ -143,7 +138,7 @@ void SampleMonitorBuilder::addXUser(quint8 userNo, const QString& medicalId, con
     record.birthYear = quint16(birthday.year());
     record.birthMonth = quint8(birthday.month());
     record.birthDay = quint8(birthday.day());
-    addRecord(QStringLiteral("xusr.dat"), recordBytes(record));
+    appendBytes(QStringLiteral("xusr.dat"), recordBytes(record));
 }
 
 QVector<qint16> SampleMonitorBuilder::ecgSamples(int seconds, int hr)
@@ -241,7 +236,7 @@ void SampleMonitorBuilder::addEcg(const QDateTime& when, int seconds, int hr, CH
     record.way = type == FUNC_PELINDRA ? 5 : qint8(uniform(1, 4));
     record.face = (hr > 100 || hr < 50) ? 1 : 0;
     record.voice = qint8(uniform(0, 1));
-    addRecord(CheckHelper::fileName(type), recordBytes(record));
+    appendBytes(CheckHelper::fileName(type), recordBytes(record));
     m_files.insert(name(when), ecgWaveFile(seconds, hr, uniform(0, 3) == 0 ? 4 : 0));
 }
 
@@ -254,7 +249,7 @@ void SampleMonitorBuilder::addOxi(const QDateTime& when, int spo2, int pr, int p
     record.PR = quint8(pr);
     record.PI = quint8(pi);
     record.face = spo2 < 0 ? 2 : (spo2 < 94 ? 1 : 0);
-    addRecord(QStringLiteral("oxi.dat"), recordBytes(record));
+    appendBytes(QStringLiteral("oxi.dat"), recordBytes(record));
 }
 
 void SampleMonitorBuilder::addTemperature(const QDateTime& when, int target, int tenthsCelsius)
@@ -264,7 +259,7 @@ void SampleMonitorBuilder::addTemperature(const QDateTime& when, int target, int
     record.target = qint8(target);
     record.temp = qint16(tenthsCelsius);
     record.tempFace = (target == 0 && tenthsCelsius >= 375) ? 1 : 0;
-    addRecord(QStringLiteral("tmp.dat"), recordBytes(record));
+    appendBytes(QStringLiteral("tmp.dat"), recordBytes(record));
 }
 
 void SampleMonitorBuilder::addDailyCheck(quint8 userNo, const QDateTime& when, int seconds, int hr, int spo2)
@@ -280,7 +275,7 @@ void SampleMonitorBuilder::addDailyCheck(quint8 userNo, const QDateTime& when, i
     record.BP = quint8(uniform(105, 145));
     record.BPIFace = record.BP >= 140 ? 1 : 0;
     record.voice = 1;
-    addRecord(QString::number(userNo) + QStringLiteral("dlc.dat"), recordBytes(record));
+    appendBytes(QString::number(userNo) + QStringLiteral("dlc.dat"), recordBytes(record));
     const QString base = name(when);
     m_files.insert(base, ecgWaveFile(seconds, hr));
     m_files.insert(base + QStringLiteral(".o"), pulseWaveFile(seconds, hr));
@@ -306,7 +301,7 @@ void SampleMonitorBuilder::addSpotCheck(quint8 userNo, const QDateTime& when, in
     record.QT = quint16(uniform(350, 400));
     record.QTc = quint16(std::lround(record.QT / std::sqrt(60.0 / std::max(hr, 1))));
     record.PR = quint16(std::max(hr + uniform(-2, 2), 0)); // pulse rate of the oximeter
-    addRecord(QString::number(userNo) + QStringLiteral("spc.dat"), recordBytes(record));
+    appendBytes(QString::number(userNo) + QStringLiteral("spc.dat"), recordBytes(record));
     if (voice) {
         const QString base = name(when);
         m_files.insert(base, ecgWaveFile(seconds, hr));
@@ -323,7 +318,7 @@ void SampleMonitorBuilder::addNibp(quint8 userNo, const QDateTime& when, int sys
     record.sys = qint16(sys);
     record.dia = qint8(dia);
     record.pr = qint8(pr);
-    addRecord(QString::number(userNo) + QStringLiteral("nibp.dat"), recordBytes(record));
+    appendBytes(QString::number(userNo) + QStringLiteral("nibp.dat"), recordBytes(record));
 }
 
 void SampleMonitorBuilder::addPedometer(quint8 userNo, const QDateTime& when, int steps, int minutes)
@@ -337,7 +332,7 @@ void SampleMonitorBuilder::addPedometer(quint8 userNo, const QDateTime& when, in
     record.TotalCal = qint32(std::lround(steps * 0.04 * 100));
     record.Fat = qint16(std::lround(steps * 0.0045 * 100));
     record.time = minutes * 60;
-    addRecord(QString::number(userNo) + QStringLiteral("ped.dat"), recordBytes(record));
+    appendBytes(QString::number(userNo) + QStringLiteral("ped.dat"), recordBytes(record));
 }
 
 void SampleMonitorBuilder::addSleepNight(const QDateTime& start, double hours, bool withEcg)
@@ -395,7 +390,7 @@ void SampleMonitorBuilder::addSleepNight(const QDateTime& start, double hours, b
     record.lowestOxi = quint8(lowest);
     record.averageOxi = quint8(entries ? sum / entries : 0);
     record.smile = lowCount > 0 ? 1 : 0;
-    addRecord(QStringLiteral("slm.dat"), recordBytes(record));
+    appendBytes(QStringLiteral("slm.dat"), recordBytes(record));
     m_files.insert(name(start), trend);
 
     // The night's oximetry, one 4-byte sample per second: SpO2, pulse rate,

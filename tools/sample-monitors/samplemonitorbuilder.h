@@ -57,7 +57,8 @@ public:
     // sleepECG files always belong to the last night added.
     void addSleepNight(const QDateTime& start, double hours, bool withEcg = true);
 
-    // Appends raw bytes to a device file (for damaged files).
+    // Appends raw bytes to a device file: the records of the list files, and
+    // the odd damaged one.
     void appendBytes(const QString& name, const QByteArray& bytes);
 
     MonitorImage image() const;
@@ -75,7 +76,6 @@ private:
     int uniform(int low, int high);
     double unitNoise();
     QByteArray pulseWaveFile(int seconds, int hr);
-    void addRecord(const QString& file, const QByteArray& bytes);
     static QByteArray dateTimeBytes(const QDateTime& when);
     static QString name(const QDateTime& when);
 
