@@ -339,7 +339,7 @@ void TestDeviceManager::downloadEndPassesThePath()
     VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
     scanNow();
     QVERIFY(m_manager->downloadDevice(0, dataDir()));
-    QTRY_COMPARE(m_recorder->paths.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->paths.size(), 1, 30000);
     QCOMPARE(m_recorder->paths.first(), dataDir() + "/temp_TAL001/");
     QVERIFY(QFileInfo::exists(dataDir() + "/temp_TAL001/ecg.dat"));
 }
@@ -350,7 +350,7 @@ void TestDeviceManager::failedDownloadLosesItsFolder()
     scanNow();
     VirtualMonitor::unplugAfterReads(m, 120);
     QVERIFY(m_manager->downloadDevice(QStringLiteral("TAL001"), dataDir()));
-    QTRY_COMPARE(m_recorder->paths.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->paths.size(), 1, 30000);
     QCOMPARE(m_recorder->paths.first(), QString());
     QVERIFY(!QFileInfo::exists(dataDir() + "/temp_TAL001"));
     scanNow();

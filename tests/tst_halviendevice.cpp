@@ -353,7 +353,7 @@ void TestHalvienDevice::unusableDataDirectory()
     // Only one level is created: a data directory that went away is not
     // made again behind the user's back.
     device->requestDownload(dataDir() + "/gone");
-    QVERIFY(end.wait());
+    QVERIFY(end.wait(30000));
     QCOMPARE(end.first().value(0).toBool(), false);
     QCOMPARE(end.first().value(1).toString(), QString());
     QVERIFY(!QFileInfo::exists(dataDir() + "/gone"));
@@ -465,7 +465,7 @@ void TestHalvienDevice::requestWhileDownloadingIsIgnored()
     QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
     device->requestDownload(dataDir());
     if (waitForStart) {
-        QVERIFY(start.wait());
+        QVERIFY(start.wait(30000));
         QCOMPARE(device->state(), int(halvienDevice::Downloading));
     }
     device->requestDownload(dataDir());

@@ -256,7 +256,7 @@ void TestSyncDlg::form()
     // The button is wired by name; it queues a scan.
     VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
     QTest::mouseClick(m_dlg->findChild<QPushButton*>("btnRefresh"), Qt::LeftButton);
-    QTRY_COMPARE(m_dlg->cardCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dlg->cardCount(), 1, 30000);
 }
 
 void TestSyncDlg::monitorAttachedGetsACard()

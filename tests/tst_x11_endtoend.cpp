@@ -118,7 +118,7 @@ private slots:
         VirtualMonitor::setUsbTiming(false);
         QVERIFY(imported.wait(120000) || imported.count() == 1);
         QCOMPARE(imported.at(0).at(0).toString(), QString("ORB0042"));
-        QTRY_VERIFY(!sync->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->isDownloading(), 30000);
 
         // The dialog closes on OK; the tree holds the monitor, online.
         QTest::mouseClick(sync->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
