@@ -9,13 +9,19 @@ if apt-cache show libclang-rt-dev >/dev/null 2>&1; then
     install_packages libclang-rt-dev
 fi
 build_project
-cd "$BUILD_DIR"
-ctest --output-on-failure -j "$JOBS"
 
 # A short, bounded fuzzing run of the device file readers and the transport
-# (about two minutes with the build); skipped when clang cannot fuzz.
+# (about two minutes with the build); skipped when clang cannot fuzz. It
+# runs first so that the run ends with CTest's summary.
 fuzz_status=0
 "$ROOT/scripts/fuzz.sh" "${HALVIEN_FUZZ_SECONDS:-20}" || fuzz_status=$?
+
+cd "$BUILD_DIR"
+ctest_status=0
+ctest --output-on-failure -j "$JOBS" || ctest_status=$?
+
 if [ "$fuzz_status" -ne 0 ] && [ "$fuzz_status" -ne 77 ]; then
+    echo "fuzzing found a problem (exit $fuzz_status); see build-fuzz/artifacts/" >&2
     exit "$fuzz_status"
 fi
+exit "$ctest_status"
