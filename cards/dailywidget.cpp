@@ -32,21 +32,6 @@ bool DailyWidget::canReview() const
     return m_wave.loaded();
 }
 
-const EcgWaveHeader* DailyWidget::result() const
-{
-    return &m_wave.header();
-}
-
-const qint16* DailyWidget::samples() const
-{
-    return m_wave.samples();
-}
-
-int DailyWidget::sampleCount() const
-{
-    return m_wave.sampleCount();
-}
-
 void DailyWidget::update()
 {
     const auto* r = static_cast<const DailyCheckRecord*>(record());

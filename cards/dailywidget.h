@@ -1,8 +1,7 @@
 #pragma once
 
 #include "cards/checkitembase.h"
-#include "cards/ecgwavedata.h"
-#include "cards/reviewinterface.h"
+#include "cards/ecgwavereview.h"
 
 #include <QWidget>
 
@@ -11,7 +10,7 @@ class DailyWidget;
 }
 
 // Card of a daily check: a short ECG with its miniature, and blood oxygen.
-class DailyWidget : public QWidget, public CheckItemBase, public ReviewInterface
+class DailyWidget : public QWidget, public CheckItemBase, public EcgWaveReview
 {
     Q_OBJECT
 
@@ -23,10 +22,6 @@ public:
     bool canReview() const override;
     void update() override;
 
-    const EcgWaveHeader* result() const override;
-    const qint16* samples() const override;
-    int sampleCount() const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -36,5 +31,4 @@ private slots:
 
 private:
     Ui::DailyWidget* ui;
-    EcgWaveData m_wave;
 };

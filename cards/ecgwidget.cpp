@@ -33,21 +33,6 @@ bool EcgWidget::canReview() const
     return m_wave.loaded();
 }
 
-const EcgWaveHeader* EcgWidget::result() const
-{
-    return &m_wave.header();
-}
-
-const qint16* EcgWidget::samples() const
-{
-    return m_wave.samples();
-}
-
-int EcgWidget::sampleCount() const
-{
-    return m_wave.sampleCount();
-}
-
 void EcgWidget::update()
 {
     // Pelindra records have the same layout.

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "cards/checkitembase.h"
-#include "cards/ecgwavedata.h"
-#include "cards/reviewinterface.h"
+#include "cards/ecgwavereview.h"
 
 #include <QWidget>
 
@@ -12,7 +11,7 @@ class EcgWidget;
 
 // Card of an ECG recording: the values of its wave file's header, the result
 // texts and a three-row miniature of the strip.
-class EcgWidget : public QWidget, public CheckItemBase, public ReviewInterface
+class EcgWidget : public QWidget, public CheckItemBase, public EcgWaveReview
 {
     Q_OBJECT
 
@@ -24,10 +23,6 @@ public:
     bool canReview() const override;
     void update() override;
 
-    const EcgWaveHeader* result() const override;
-    const qint16* samples() const override;
-    int sampleCount() const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -37,5 +32,4 @@ private slots:
 
 private:
     Ui::EcgWidget* ui;
-    EcgWaveData m_wave;
 };

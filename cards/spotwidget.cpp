@@ -32,21 +32,6 @@ bool SpotWidget::canReview() const
     return m_wave.loaded();
 }
 
-const EcgWaveHeader* SpotWidget::result() const
-{
-    return &m_wave.header();
-}
-
-const qint16* SpotWidget::samples() const
-{
-    return m_wave.samples();
-}
-
-int SpotWidget::sampleCount() const
-{
-    return m_wave.sampleCount();
-}
-
 void SpotWidget::update()
 {
     const auto* r = static_cast<const SpotCheckRecord*>(record());

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "cards/checkitembase.h"
-#include "cards/ecgwavedata.h"
 #include "cards/ionconfigchanged.h"
-#include "cards/reviewinterface.h"
+#include "cards/ecgwavereview.h"
 
 #include <QWidget>
 
@@ -13,7 +12,7 @@ class SpotWidget;
 
 // Card of a spot check: whichever of ECG, blood oxygen and temperature the
 // check measured, with the ECG's miniature when its wave was downloaded.
-class SpotWidget : public QWidget, public CheckItemBase, public ReviewInterface, public IOnConfigChanged
+class SpotWidget : public QWidget, public CheckItemBase, public EcgWaveReview, public IOnConfigChanged
 {
     Q_OBJECT
 
@@ -32,10 +31,6 @@ public:
     // Rewrites the temperature in the unit of the configuration.
     void onConfigChanged() override;
 
-    const EcgWaveHeader* result() const override;
-    const qint16* samples() const override;
-    int sampleCount() const override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -45,5 +40,4 @@ private slots:
 
 private:
     Ui::SpotWidget* ui;
-    EcgWaveData m_wave;
 };
