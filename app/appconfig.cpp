@@ -1,10 +1,12 @@
 #include "app/appconfig.h"
 
+#include "app/privatefiles.h"
 #include "app/processsingleton.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -72,22 +74,31 @@ AppConfig::~AppConfig()
 void AppConfig::load()
 {
     const QString dataLocation = appDataDir();
-    QDir dir(dataLocation);
-    if (!dir.exists())
-        QDir().mkdir(dataLocation);
+    // It holds the upload password and, by default, the measurements: the
+    // user's alone, also when an older release made it open to others.
+    if (!QDir(dataLocation).exists())
+        PrivateFiles::makePath(dataLocation);
+    PrivateFiles::tighten(dataLocation);
 
     m_file = dataLocation + QLatin1Char('/') + kFileName;
 
-    // Earlier releases kept config.ini in the working directory.
+    // Earlier releases kept config.ini in the working directory. Anybody may
+    // be able to write there (a shared folder, /tmp): only a file of the
+    // user's own that nobody else can change is taken over, or a planted
+    // file would choose the data directory, the upload account and all.
     if (QFile::exists(kFileName) && !QFile::exists(m_file)) {
         qDebug() << "QFile::exists" << dataLocation;
-        if (QFile::copy(kFileName, m_file)) {
+        if (!PrivateFiles::isOwnedPrivateFile(kFileName)) {
+            qWarning() << "./config.ini is not a file of this user's that only they can change; not taken over";
+        } else if (QFile::copy(kFileName, m_file)) {
             qDebug() << "QFile::copy" << dataLocation;
+            QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QFile::remove(kFileName);
         } else {
             qWarning() << "could not move ./config.ini to" << dataLocation;
         }
     }
+    PrivateFiles::tighten(m_file);
 
     QSettings s(m_file, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
@@ -114,12 +125,18 @@ void AppConfig::load()
     m_mainwindowPos = s.value(QStringLiteral("mainwindowPos"), QPoint(0, 0)).toPoint();
     m_mainwindowSize = s.value(QStringLiteral("mainwindowSize"), QSize()).toSize();
 
-    if (!QDir(m_dataDir).exists() && !QDir().mkpath(m_dataDir))
+    if (!QDir(m_dataDir).exists() && !PrivateFiles::makePath(m_dataDir))
         qWarning() << "could not create the data directory" << m_dataDir;
+    // The data directory, its monitors' folders and their type folders.
+    PrivateFiles::tightenTree(m_dataDir, 2);
 }
 
 bool AppConfig::save()
 {
+    // Made private before the first value goes in; QSettings keeps the
+    // rights of the file it replaces.
+    if (!QFileInfo::exists(m_file) && !PrivateFiles::isSymLink(m_file))
+        PrivateFiles::createPrivateFile(m_file);
     QSettings s(m_file, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
     s.setValue(QStringLiteral("appVersion"), QString::fromLatin1(kAppVersion));
@@ -136,6 +153,7 @@ bool AppConfig::save()
     s.setValue(QStringLiteral("mainwindowPos"), m_mainwindowPos);
     s.setValue(QStringLiteral("mainwindowSize"), m_mainwindowSize);
     s.sync();
+    PrivateFiles::tighten(m_file);
     if (s.status() != QSettings::NoError)
         qWarning() << "config.ini could not be written:" << m_file;
     return true;

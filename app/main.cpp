@@ -1,6 +1,7 @@
 #include "app/alreadyrunmessage.h"
 #include "app/appconfig.h"
 #include "app/appresources.h"
+#include "app/datadirguard.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
 #include "browser/mainwindow.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[])
     AppConfig* config = AppConfig::instance();
 
     QWidget* window = nullptr;
+    if (!config->firstStart() && !DataDirGuard::prepare(nullptr, config->dataDir()))
+        return 0;
     if (config->firstStart()) {
         auto* dialog = new SetDataDirDlg;
         dialog->setModal(true);

@@ -1,6 +1,8 @@
 #include "app/movefilethread.h"
 
 #include "app/appconfig.h"
+#include "app/datadirlock.h"
+#include "app/privatefiles.h"
 #include "app/datadirvalidator.h"
 #include "db/dboperator.h"
 
@@ -84,13 +86,23 @@ void MoveFileThread::run()
         return;
     }
 
-    QDir().mkpath(m_dest);
+    PrivateFiles::makePath(m_dest);
     QString error;
+    // Another copy of the program working in the destination would have its
+    // database overwritten by nothing but would lose its folders' files.
+    if (!DataDirLock::instance()->acquire(m_dest, &error)) {
+        m_error = error;
+        settle(m_source);
+        emit moveFailed(error);
+        emit moveFinish();
+        return;
+    }
     if (!DbOperator::moveDatabaseFile(m_source + QLatin1Char('/') + kDbFileName,
                                       m_dest + QLatin1Char('/') + kDbFileName, &error)) {
         // Without the database at the new place the wave files would lose
         // their measurements: nothing moves, the old directory stays.
         m_error = error;
+        DataDirLock::instance()->release(m_dest);
         settle(m_source);
         emit moveFailed(error);
         emit moveFinish();
@@ -109,6 +121,7 @@ void MoveFileThread::run()
         }
     }
     m_current.clear();
+    DataDirLock::instance()->release(m_source);
     if (!m_leftBehind.isEmpty())
         qWarning() << m_leftBehind.size() << "files stayed in" << m_source;
     emit moveFinish();
@@ -122,7 +135,7 @@ void MoveFileThread::moveFolder(const QString& from, const QString& to, const QS
         const QString name = entry.fileName();
         if (entry.isDir() && !entry.isSymLink()) {
             const QString target = to + QLatin1Char('/') + name;
-            QDir().mkpath(target);
+            PrivateFiles::makePath(target);
             moveFolder(entry.filePath(), target, sn, db);
             QDir(from).rmdir(name);
             continue;
@@ -140,7 +153,7 @@ void MoveFileThread::moveFolder(const QString& from, const QString& to, const QS
         // Only files of stored measurements belong to the data.
         if (!db.checkExists(sn, key))
             continue;
-        QDir().mkpath(to);
+        PrivateFiles::makePath(to);
         if (!moveFile(entry.filePath(), to + QLatin1Char('/') + name))
             m_leftBehind.append(entry.filePath());
     }

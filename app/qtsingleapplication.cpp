@@ -1,5 +1,7 @@
 #include "app/qtsingleapplication.h"
 
+#include "app/privatefiles.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDebug>
@@ -8,34 +10,65 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QWidget>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
-QString currentUser()
+// The real user: environment variables such as $USER can be set to anything.
+QString realUserKey()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    if (user.isEmpty())
-        user = QDir::homePath();
-    return user;
+#ifdef Q_OS_UNIX
+    return QString::number(qulonglong(getuid()));
+#else
+    // Elsewhere the per-user folder alone keeps users apart.
+    return QStringLiteral("user");
+#endif
 }
 
 const char kAck = '\x06';
 
+// A Unix socket path holds at most 107 bytes.
+constexpr int kMaxSocketPath = 100;
+
 } // namespace
+
+QString QtSingleApplication::instanceFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && PrivateFiles::isOwnedPrivateDir(runtime))
+        return QDir::cleanPath(runtime);
+    QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::DataLocation);
+    if (dataFolder.isEmpty())
+        dataFolder = QDir::homePath() + QStringLiteral("/.halvien-orb-browser");
+    PrivateFiles::makePath(dataFolder);
+    PrivateFiles::tighten(dataFolder);
+    return QDir::cleanPath(dataFolder);
+}
 
 QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled)
     : QApplication(argc, argv, GUIenabled)
 {
-    const QString exe = QFileInfo(applicationFilePath()).absoluteFilePath();
-    const QByteArray hash = QCryptographicHash::hash((exe + QLatin1Char('|') + currentUser()).toUtf8(),
-                                                     QCryptographicHash::Sha1);
-    m_id = QStringLiteral("halvien-") + QString::fromLatin1(hash.toHex().left(20));
+    const QString folder = instanceFolder();
+    m_id = QStringLiteral("halvien-orb-browser-") + realUserKey();
+    m_lockPath = folder + QLatin1Char('/') + m_id + QStringLiteral(".lock");
+    m_serverName = folder + QLatin1Char('/') + m_id + QStringLiteral(".socket");
+#ifdef Q_OS_UNIX
+    if (QFile::encodeName(m_serverName).size() > kMaxSocketPath) {
+        // Too long for a socket address: a name in the system's socket
+        // folder, which the server makes reachable by the user only.
+        const QByteArray hash = QCryptographicHash::hash(m_serverName.toUtf8(), QCryptographicHash::Sha1);
+        m_serverName = m_id + QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(16));
+    }
+#else
+    m_serverName = m_id;
+#endif
 
-    const QString lockPath = QDir::temp().absoluteFilePath(m_id + QStringLiteral(".lock"));
-    m_lock = new QLockFile(lockPath);
+    m_lock = new QLockFile(m_lockPath);
     // Only a dead owner makes the lock stale: a copy may run for weeks.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
@@ -45,7 +78,7 @@ QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool GUIenabled
     } else {
         // The lock cannot be created at all (read-only temp folder): run
         // anyway rather than refuse to start.
-        qWarning() << "single-instance lock unavailable:" << lockPath;
+        qWarning() << "single-instance lock unavailable:" << m_lockPath;
     }
 }
 
@@ -61,8 +94,8 @@ void QtSingleApplication::startServer()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket of the same name is a leftover.
-    QLocalServer::removeServer(m_id);
-    if (!m_server->listen(m_id)) {
+    QLocalServer::removeServer(m_serverName);
+    if (!m_server->listen(m_serverName)) {
         qWarning() << "single-instance server failed:" << m_server->errorString();
         return;
     }
@@ -116,7 +149,7 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeout)
     if (!m_running)
         return false;
     QLocalSocket socket;
-    socket.connectToServer(m_id);
+    socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(timeout))
         return false;
     QByteArray block;

@@ -2,6 +2,7 @@
 #include "ui_setdatadirdlg.h"
 
 #include "app/appconfig.h"
+#include "app/datadirguard.h"
 #include "app/datadirvalidator.h"
 #include "browser/mainwindow.h"
 
@@ -38,7 +39,7 @@ void SetDataDirDlg::on_pushButton_clicked()
 void SetDataDirDlg::on_buttonBox_accepted()
 {
     const QString dir = DataDirValidator::fromPlatformPath(ui->editDataDir->text());
-    if (!DataDirValidator::validate(this, dir))
+    if (!DataDirValidator::validate(this, dir) || !DataDirGuard::prepare(this, dir))
         return;
     AppConfig* config = AppConfig::instance();
     config->setDataDir(dir);

@@ -1,11 +1,13 @@
 #include "db/dboperator.h"
 
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "app/processsingleton.h"
 #include "catalogue/checkhelper.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -190,8 +192,16 @@ bool ensureConnection(ThreadConnection* tc, bool* created)
     *created = true;
     bool ok = false;
     {
+        const QString file = DbOperator::databaseFile();
+        // Health data: made readable by the user alone before SQLite
+        // creates it (its journal takes the same rights), and tightened if an
+        // older release left it open.
+        if (!QFileInfo::exists(file) && !PrivateFiles::isSymLink(file))
+            PrivateFiles::createPrivateFile(file);
+        else
+            PrivateFiles::tighten(file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), tc->name);
-        db.setDatabaseName(DbOperator::databaseFile());
+        db.setDatabaseName(file);
         db.setUserName(kUserName);
         db.setPassword(kPassword);
         ok = db.open();
@@ -565,6 +575,85 @@ QString DbOperator::databaseFile()
     return AppConfig::instance()->dataDir() + QLatin1Char('/') + kDbFileName;
 }
 
+DbOperator::FileState DbOperator::inspectFile(const QString& file, QString* detail)
+{
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        return FileMissing;
+    if (!info.isFile()) {
+        if (detail)
+            *detail = QStringLiteral("not a file");
+        return FileDamaged;
+    }
+    if (!info.isReadable() || !info.isWritable()) {
+        if (detail)
+            *detail = QStringLiteral("no right to read and write it");
+        return FileUnreadable;
+    }
+    // An empty file is what a new database starts as.
+    if (info.size() == 0)
+        return FileFine;
+
+    static QAtomicInt inspections {0};
+    const QString name = QStringLiteral("db_halvien_inspect_%1").arg(inspections.fetchAndAddRelaxed(1));
+    FileState state = FileFine;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            state = FileDamaged;
+            why = db.lastError().text();
+        } else {
+            // quick_check reads every page: a file cut short or overwritten
+            // shows here, not in the middle of a download's import.
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("pragma quick_check(1)"))) {
+                state = FileDamaged;
+                why = query.lastError().text();
+            } else if (!query.next() || query.value(0).toString() != QLatin1String("ok")) {
+                state = FileDamaged;
+                why = query.value(0).toString();
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (detail)
+        *detail = why;
+    if (state == FileDamaged)
+        qWarning().noquote() << "the database" << file << "is damaged:" << why;
+    return state;
+}
+
+QString DbOperator::asideName(const QString& file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || PrivateFiles::isSymLink(target); ++n)
+        target = file + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return target;
+}
+
+bool DbOperator::moveAside(const QString& file, const QString& target, QString* error)
+{
+    if (QFileInfo::exists(target) || PrivateFiles::isSymLink(target) || !QDir().rename(file, target)) {
+        if (error)
+            *error = QStringLiteral("cannot rename %1 to %2").arg(file, target);
+        return false;
+    }
+    // A journal left beside it belongs to the damaged file, not to the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = file + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QDir().rename(companion, target + QLatin1String(suffix)))
+            qWarning().noquote() << "cannot move" << companion << "aside";
+    }
+    qWarning().noquote() << "the damaged database was moved aside to" << target;
+    return true;
+}
+
 void DbOperator::pinDatabaseFile(const QString& file)
 {
     QMutexLocker locker(&g_fileMutex);
@@ -623,11 +712,96 @@ bool DbOperator::moveDatabaseFile(const QString& fromFile, const QString& toFile
     return true;
 }
 
+namespace {
+
+QAtomicInt g_damageSeen {0};
+
+// SQLite's primary result codes, as the driver reports them.
+const QString kSqliteCorrupt = QStringLiteral("11");
+const QString kSqliteFull = QStringLiteral("13");
+const QString kSqliteNotADb = QStringLiteral("26");
+
+} // namespace
+
+bool DbOperator::isDiskFull(const QSqlError& error)
+{
+    return error.nativeErrorCode() == kSqliteFull;
+}
+
+bool DbOperator::isDamage(const QSqlError& error)
+{
+    return error.nativeErrorCode() == kSqliteCorrupt || error.nativeErrorCode() == kSqliteNotADb;
+}
+
+bool DbOperator::damageSeen()
+{
+    return g_damageSeen.loadAcquire() != 0;
+}
+
+void DbOperator::clearDamageSeen()
+{
+    g_damageSeen.storeRelease(0);
+}
+
 bool DbOperator::exec(QSqlQuery& query, const QString& statement)
 {
     if (m_trace)
         m_trace->append(statement);
-    return query.exec(statement);
+    if (query.exec(statement))
+        return true;
+    m_lastError = query.lastError();
+    ++m_failures;
+    if (isDamage(m_lastError))
+        g_damageSeen.storeRelease(1);
+    return false;
+}
+
+// --- Transactions ----------------------------------------------------------
+
+DbOperator::Transaction::Transaction(DbOperator& op)
+    : m_op(op)
+{
+    // Held until the end: a relocation must not copy the file half-way
+    // through. The lock is recursive, so the statements inside take it too.
+    g_statementLock.lockForRead();
+    ThreadConnection* tc = currentConnection();
+    bool created = false;
+    ensureConnection(tc, &created);
+    m_connection = tc->name;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    m_active = db.isOpen() && db.transaction();
+    if (!m_active) {
+        m_op.m_lastError = db.lastError();
+        if (isDamage(m_op.m_lastError))
+            g_damageSeen.storeRelease(1);
+        qWarning().noquote() << "cannot begin a transaction:" << db.lastError().text();
+    }
+}
+
+DbOperator::Transaction::~Transaction()
+{
+    if (m_active) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        // SQLite may have ended the transaction itself after a full disk;
+        // then there is nothing left to take back.
+        if (!db.rollback())
+            qDebug().noquote() << "rollback:" << db.lastError().text();
+    }
+    g_statementLock.unlock();
+}
+
+bool DbOperator::Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.commit()) {
+        m_active = false;
+        return true;
+    }
+    m_op.m_lastError = db.lastError();
+    qWarning().noquote() << "commit failed:" << db.lastError().text();
+    return false;
 }
 
 // --- Writers ---------------------------------------------------------------
@@ -655,17 +829,21 @@ auto noPreparation = [] {};
 } // namespace
 
 template <typename Records, typename RowFn, typename Prepare>
-void DbOperator::writeMeasurements(const QString& sn, const QString& userid, Records& records,
+bool DbOperator::writeMeasurements(const QString& sn, const QString& userid, Records& records,
                                    const WriterTexts& texts, RowFn rowOf, Prepare prepare)
 {
     if (sn.isEmpty() || records.isEmpty())
-        return;
+        return true;
     Session session(this);
     const bool withUser = texts.checkError != nullptr;
+    const quint64 failuresBefore = m_failures;
     if (!deviceExists(sn) || (withUser && !userid.isEmpty() && !userExists(userid))) {
+        // A look-up that failed is a failure of the write too.
+        if (m_failures != failuresBefore)
+            return false;
         if (texts.logReferenceFailure)
             qWarning() << "foreign key restrict";
-        return;
+        return true;
     }
     prepare();
 
@@ -696,19 +874,25 @@ void DbOperator::writeMeasurements(const QString& sn, const QString& userid, Rec
         ++rows;
     }
     if (rows == 0)
-        return;
+        return true;
 
     QSqlQuery& query = session.query();
     // The link rows are written only for stored data rows, so the tree never
     // counts a measurement that cannot be listed.
     if (!exec(query, data)) {
         logFailure(QString::fromLatin1(texts.dataError), query, data);
-        return;
+        return false;
     }
-    if (!exec(query, devCheck))
+    bool ok = true;
+    if (!exec(query, devCheck)) {
         logFailure(QString::fromLatin1(texts.devCheckError), query, devCheck);
-    if (withUser && !exec(query, check))
+        ok = false;
+    }
+    if (withUser && !exec(query, check)) {
         logFailure(QString::fromLatin1(texts.checkError), query, check);
+        ok = false;
+    }
+    return ok;
 }
 
 bool DbOperator::insertDevice(const DeviceRecord& record)
@@ -731,10 +915,10 @@ bool DbOperator::insertDevice(const DeviceRecord& record)
     return true;
 }
 
-void DbOperator::insertUsers(const QString& sn, const QVector<UserInfo>& users)
+bool DbOperator::insertUsers(const QString& sn, const QVector<UserInfo>& users)
 {
     if (sn.isEmpty() || users.isEmpty())
-        return;
+        return true;
     Session session(this);
     QString userStatement = QStringLiteral(
         "insert or replace into tb_user (userid, medicalid, name, sex, birthday, height, weight, isXUser) values ");
@@ -754,72 +938,78 @@ void DbOperator::insertUsers(const QString& sn, const QVector<UserInfo>& users)
         linkStatement += fill(linkRow, {lit(sn), lit(u.userid)});
     }
     QSqlQuery& query = session.query();
-    if (!exec(query, userStatement))
+    bool ok = true;
+    if (!exec(query, userStatement)) {
         logFailure(QStringLiteral("update users failed! error message : "), query, userStatement);
-    if (!exec(query, linkStatement))
+        ok = false;
+    }
+    if (!exec(query, linkStatement)) {
         logFailure(QStringLiteral("insert into tb_devUser failed. error message: "), query, linkStatement);
+        ok = false;
+    }
+    return ok;
 }
 
-void DbOperator::insertEcg(const QString& sn, const QVector<EcgRecord>& records)
+bool DbOperator::insertEcg(const QString& sn, const QVector<EcgRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_ecg (flowid, checktime, way, face, voice) values ", FUNC_ECG, true,
         "insert ecg error: ", "insert ecg dev check error: ", nullptr};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5)");
-    writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const EcgRecord& r) {
+    return writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const EcgRecord& r) {
         return fill(row, {flowid, ct, num(r.way), num(r.face), num(r.voice)});
     }, noPreparation);
 }
 
-void DbOperator::insertPelindra(const QString& sn, const QVector<PelindraRecord>& records)
+bool DbOperator::insertPelindra(const QString& sn, const QVector<PelindraRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_pelindra (flowid, checktime, way, face, voice) values ", FUNC_PELINDRA, true,
         "insert pelindra error: ", "insert pelindra dev check error: ", nullptr};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5)");
-    writeMeasurements(sn, QString(), records, texts,
+    return writeMeasurements(sn, QString(), records, texts,
                       [&](const QString& flowid, const QString& ct, const PelindraRecord& r) {
                           return fill(row, {flowid, ct, num(r.way), num(r.face), num(r.voice)});
                       }, noPreparation);
 }
 
-void DbOperator::insertOxi(const QString& sn, const QVector<OxiRecord>& records)
+bool DbOperator::insertOxi(const QString& sn, const QVector<OxiRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_oxi (flowid, checktime, way, spo2, PR, PI, face) values ", FUNC_OXI, true,
         "insert oxi error: ", "insert oxi dev check error: ", nullptr};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5, %6, %7)");
-    writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const OxiRecord& r) {
+    return writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const OxiRecord& r) {
         return fill(row, {flowid, ct, num(r.way), num(r.spo2), num(r.PR), num(r.PI), num(r.face)});
     }, noPreparation);
 }
 
-void DbOperator::insertTemperature(const QString& sn, const QVector<TempRecord>& records)
+bool DbOperator::insertTemperature(const QString& sn, const QVector<TempRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_temperature (flowid, checktime, target, temp, tempFace) values ", FUNC_TEMP, true,
         "insert temp error: ", "insert temp dev check error: ", nullptr};
     const QString row = QStringLiteral("('%1', '%2', %3, %4, %5)");
-    writeMeasurements(sn, QString(), records, texts,
+    return writeMeasurements(sn, QString(), records, texts,
                       [&](const QString& flowid, const QString& ct, const TempRecord& r) {
                           return fill(row, {flowid, ct, num(r.target), num(r.temp), num(r.tempFace)});
                       }, noPreparation);
 }
 
-void DbOperator::insertSlm(const QString& sn, const QVector<SlmRecord>& records)
+bool DbOperator::insertSlm(const QString& sn, const QVector<SlmRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_slm (flowid, checktime, totalTime, lowOxiTime,lowOxiCount, lowestOxi, averageOxi, "
         "smile) values ",
         FUNC_SLM, false, "insert slm error: ", "insert slm dev check error: ", nullptr};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5, %6, %7, %8)");
-    writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const SlmRecord& r) {
+    return writeMeasurements(sn, QString(), records, texts, [&](const QString& flowid, const QString& ct, const SlmRecord& r) {
         return fill(row, {flowid, ct, num(r.totalTime), num(r.lowOxiTime), num(r.lowOxiCount), num(r.lowestOxi),
                           num(r.averageOxi), num(r.smile)});
     }, noPreparation);
 }
 
-void DbOperator::insertDailyCheck(const QString& sn, const QString& userid, const QVector<DailyCheckRecord>& records)
+bool DbOperator::insertDailyCheck(const QString& sn, const QString& userid, const QVector<DailyCheckRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_dailycheck (flowid, checktime, HR, ECGFace, SpO2, PI, SpO2Face, BPFlag, BP, BPIFace, "
@@ -828,14 +1018,14 @@ void DbOperator::insertDailyCheck(const QString& sn, const QString& userid, cons
         "insert daily check user error: "};
     const QString part1 = QStringLiteral("('%1', '%2', %3, %4, %5, %6, ");
     const QString part2 = QStringLiteral("%1, %2, %3, %4, %5)");
-    writeMeasurements(sn, userid, records, texts,
+    return writeMeasurements(sn, userid, records, texts,
                       [&](const QString& flowid, const QString& ct, const DailyCheckRecord& r) {
                           return fill(part1, {flowid, ct, num(r.HR), num(r.ECGFace), num(r.SpO2), num(r.PI)})
                               + fill(part2, {num(r.SpO2Face), num(r.BPFlag), num(r.BP), num(r.BPIFace), num(r.voice)});
                       }, noPreparation);
 }
 
-void DbOperator::insertSpotCheck(const QString& sn, const QString& userid, const QVector<SpotCheckRecord>& records)
+bool DbOperator::insertSpotCheck(const QString& sn, const QString& userid, const QVector<SpotCheckRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_spotcheck (flowid, checktime, checkFunc, HR, QRS, ST, ECGResult, ECGFace, Oxi, PI, "
@@ -845,7 +1035,7 @@ void DbOperator::insertSpotCheck(const QString& sn, const QString& userid, const
     const QString part1 = QStringLiteral("('%1', '%2', %3, %4, %5, %6, ");
     const QString part2 = QStringLiteral("%1, %2, %3, %4, %5, ");
     const QString part3 = QStringLiteral("%1, %2, %3, %4, %5, %6)");
-    writeMeasurements(sn, userid, records, texts,
+    return writeMeasurements(sn, userid, records, texts,
                       [&](const QString& flowid, const QString& ct, const SpotCheckRecord& r) {
                           return fill(part1, {flowid, ct, num(r.checkFunc), num(r.HR), num(r.QRS), num(r.ST)})
                               + fill(part2, {num(r.ECGResult), num(r.ECGFace), num(r.Oxi), num(r.PI), num(r.OxiFace)})
@@ -854,27 +1044,27 @@ void DbOperator::insertSpotCheck(const QString& sn, const QString& userid, const
                       }, noPreparation);
 }
 
-void DbOperator::insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records)
+bool DbOperator::insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records)
 {
     static const WriterTexts texts{
         "insert or replace into tb_pedo (flowid, checktime, Steps,Distance, AvgSpeed, TotalCal, Fat, time) values ",
         FUNC_PEDO, false, "insert pedo error: ", "insert pedo dev check error: ", "insert pedo user error: "};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5, %6, %7, %8)");
-    writeMeasurements(sn, userid, records, texts, [&](const QString& flowid, const QString& ct, const PedoRecord& r) {
+    return writeMeasurements(sn, userid, records, texts, [&](const QString& flowid, const QString& ct, const PedoRecord& r) {
         return fill(row, {flowid, ct, num(r.Steps), num(r.Distance), num(r.AvgSpeed), num(r.TotalCal), num(r.Fat),
                           num(r.time)});
     }, noPreparation);
 }
 
-void DbOperator::insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records)
+bool DbOperator::insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records)
 {
     if (sn.isEmpty() || userid.isEmpty() || records.isEmpty())
-        return;
+        return true;
     static const WriterTexts texts{"insert or replace into tb_nibp (flowid, checktime, sys, dia, pr) values ",
                                    FUNC_NIBP, false, "insert nibp error: ", "insert nibp dev check error: ",
                                    "insert nibp user error: "};
     const QString row = QStringLiteral("('%1', %2, %3, %4, %5)");
-    writeMeasurements(
+    return writeMeasurements(
         sn, userid, records, texts,
         [&](const QString& flowid, const QString& ct, const NibpRecord& r) {
             return fill(row, {flowid, ct, num(r.sys), num(r.dia), num(r.pr)});
@@ -889,7 +1079,7 @@ void DbOperator::insertNibp(const QString& sn, const QString& userid, QVector<Ni
         });
 }
 
-void DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
+bool DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
 {
     Session session(this);
     const QByteArray f = lit(flowid).toUtf8();
@@ -904,8 +1094,11 @@ void DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
         f.constData(), uid.constData(), mid.constData(), name.constData(), user.sex, birthday.constData(),
         int(user.height), int(user.weight), remarks.constData());
     QSqlQuery& query = session.query();
-    if (!exec(query, statement))
+    if (!exec(query, statement)) {
         logFailure(QStringLiteral("update user info error: "), query, QString());
+        return false;
+    }
+    return true;
 }
 
 // --- Readers ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPair>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -58,6 +59,18 @@ public:
     // old file while a relocation has not copied it yet.
     static QString databaseFile();
 
+    // What a database file is like before the program uses it. Damaged
+    // covers a file that is not a database, one whose pages do not fit
+    // together (cut off, overwritten) and a folder in its place; a file the
+    // user may not read and write is Unreadable. Nothing is written.
+    enum FileState { FileMissing, FileFine, FileDamaged, FileUnreadable };
+    static FileState inspectFile(const QString& file, QString* detail = nullptr);
+    // A free name beside file for keeping a damaged database:
+    // file.damaged-<date>-<time>.
+    static QString asideName(const QString& file);
+    // Renames a damaged database (and its journal) to target.
+    static bool moveAside(const QString& file, const QString& target, QString* error = nullptr);
+
     // Relocation of the database file (see MoveFileThread). While pinned, new
     // connections keep to the given file although dataDir already names the
     // new directory.
@@ -75,20 +88,62 @@ public:
     // is appended to trace. nullptr stops it.
     void setStatementTrace(QStringList* trace) { m_trace = trace; }
 
+    // --- Transactions ------------------------------------------------------
+
+    // Makes every statement that DbOperators run on the calling thread from
+    // its construction on one transaction: commit() stores them all, and
+    // without it the destructor takes them all back. A relocation waits
+    // until it has ended. Not nested.
+    class Transaction
+    {
+    public:
+        explicit Transaction(DbOperator& op);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        // Whether the transaction could begin; writes made while it is not
+        // active commit one by one.
+        bool isActive() const { return m_active; }
+        // False (and everything taken back) when the commit failed;
+        // DbOperator::lastError() then tells why.
+        bool commit();
+
+    private:
+        DbOperator& m_op;
+        QString m_connection;
+        bool m_active = false;
+    };
+
+    // The error of the last statement of this object that failed.
+    QSqlError lastError() const { return m_lastError; }
+    // What an error says about the file: full (SQLite's "database or disk is
+    // full") or damaged (not a database, or its pages do not fit together).
+    static bool isDiskFull(const QSqlError& error);
+    static bool isDamage(const QSqlError& error);
+    // Set once any statement of the process has met a damaged database file;
+    // what was read from it may be incomplete.
+    static bool damageSeen();
+    static void clearDamageSeen();
+
     // --- Writers -----------------------------------------------------------
+    // Each returns false when a statement failed (lastError() tells why).
+    // Records that cannot be stored by design (an impossible date-time, an
+    // owner that is not stored) are skipped with a log line and are no
+    // failure.
     bool insertDevice(const DeviceRecord& record);
-    void insertUsers(const QString& sn, const QVector<UserInfo>& users);
-    void insertEcg(const QString& sn, const QVector<EcgRecord>& records);
-    void insertPelindra(const QString& sn, const QVector<PelindraRecord>& records);
-    void insertOxi(const QString& sn, const QVector<OxiRecord>& records);
-    void insertTemperature(const QString& sn, const QVector<TempRecord>& records);
-    void insertSlm(const QString& sn, const QVector<SlmRecord>& records);
-    void insertDailyCheck(const QString& sn, const QString& userid, const QVector<DailyCheckRecord>& records);
-    void insertSpotCheck(const QString& sn, const QString& userid, const QVector<SpotCheckRecord>& records);
-    void insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records);
+    bool insertUsers(const QString& sn, const QVector<UserInfo>& users);
+    bool insertEcg(const QString& sn, const QVector<EcgRecord>& records);
+    bool insertPelindra(const QString& sn, const QVector<PelindraRecord>& records);
+    bool insertOxi(const QString& sn, const QVector<OxiRecord>& records);
+    bool insertTemperature(const QString& sn, const QVector<TempRecord>& records);
+    bool insertSlm(const QString& sn, const QVector<SlmRecord>& records);
+    bool insertDailyCheck(const QString& sn, const QString& userid, const QVector<DailyCheckRecord>& records);
+    bool insertSpotCheck(const QString& sn, const QString& userid, const QVector<SpotCheckRecord>& records);
+    bool insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records);
     // Corrects years stored as an offset from 2000 in the caller's list.
-    void insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records);
-    void insertReportUser(const QString& flowid, const UserInfo& user);
+    bool insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records);
+    bool insertReportUser(const QString& flowid, const UserInfo& user);
 
     // --- Readers -----------------------------------------------------------
     bool deviceExists(const QString& sn);
@@ -132,7 +187,7 @@ private:
 
     bool exec(QSqlQuery& query, const QString& statement);
     template <typename Records, typename RowFn, typename Prepare>
-    void writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
+    bool writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
                            RowFn row, Prepare prepare);
     template <typename R>
     bool readSingle(const QString& table, const QString& flowid, R& out);
@@ -147,4 +202,6 @@ private:
     // The thread connection this object keeps alive (0: none).
     quint64 m_ownerId = 0;
     QStringList* m_trace = nullptr;
+    QSqlError m_lastError;
+    quint64 m_failures = 0; // statements of this object that failed
 };

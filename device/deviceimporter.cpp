@@ -1,5 +1,6 @@
 #include "device/deviceimporter.h"
 
+#include "app/privatefiles.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "db/records.h"
@@ -22,17 +23,20 @@ bool DeviceImporter::isDownloadFolder(const QString& dataDir, const QString& pat
     if (dataDir.isEmpty() || path.isEmpty())
         return false;
     const QFileInfo folder(QDir::cleanPath(path));
-    return folder.fileName().startsWith(QLatin1String("temp_"))
+    // A link in its place could lead anywhere; it is not what a download made.
+    return folder.fileName().startsWith(QLatin1String("temp_")) && !PrivateFiles::isSymLink(folder.filePath())
         && QDir::cleanPath(folder.absolutePath()) == QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath());
 }
 
 QString DeviceImporter::import(const QString& path)
 {
     m_keptBack.clear();
+    m_failure = DownloadFailure::None;
     if (path.isEmpty())
         return QString();
     if (!isDownloadFolder(m_dataDir, path)) {
         qWarning().noquote() << "import refused: not a download folder of" << m_dataDir << ":" << path;
+        m_failure = DownloadFailure::MonitorFiles;
         return QString();
     }
     const QString folder = QDir::cleanPath(path) + QLatin1Char('/');
@@ -40,18 +44,42 @@ QString DeviceImporter::import(const QString& path)
     DeviceRecord record {};
     QString sn;
     if (!readDevice(folder, record, &sn)) {
+        m_failure = DownloadFailure::MonitorFiles;
         removeFolder(folder);
         return QString();
     }
-    if (!m_db.insertDevice(record)) {
-        qWarning().noquote() << "import of" << folder << "abandoned: the device row cannot be written";
-        removeFolder(folder);
-        return QString();
+    {
+        DbOperator::Transaction transaction(m_db);
+        if (!transaction.isActive())
+            return storeFailed(folder, "no transaction could begin");
+        if (!m_db.insertDevice(record))
+            return storeFailed(folder, "the device row cannot be written");
+        if (!writeRows(folder, record, sn))
+            return storeFailed(folder, "a measurement cannot be written");
+        if (!transaction.commit())
+            return storeFailed(folder, "the rows cannot be committed");
     }
-    writeRows(folder, record, sn);
+    // Only stored measurements get their wave files: a file without its row
+    // would never be listed nor deleted.
     moveWaveFiles(folder, sn);
     removeFolder(folder);
     return sn;
+}
+
+QString DeviceImporter::storeFailed(const QString& folder, const char* what)
+{
+    const QSqlError error = m_db.lastError();
+    qWarning().noquote() << "import of" << folder << "taken back:" << what << "-" << error.text();
+    if (DbOperator::isDiskFull(error))
+        m_failure = DownloadFailure::DiskFull;
+    else if (DbOperator::isDamage(error))
+        m_failure = DownloadFailure::DatabaseDamaged;
+    else
+        m_failure = DownloadFailure::Database;
+    // The monitor still holds every file, so downloading again is the
+    // retry; the folder goes, which also gives a full disk its space back.
+    removeFolder(folder);
+    return QString();
 }
 
 bool DeviceImporter::readDevice(const QString& folder, DeviceRecord& record, QString* sn)
@@ -74,7 +102,7 @@ bool DeviceImporter::readDevice(const QString& folder, DeviceRecord& record, QSt
     return true;
 }
 
-void DeviceImporter::writeRows(const QString& folder, const DeviceRecord& record, const QString& sn)
+bool DeviceImporter::writeRows(const QString& folder, const DeviceRecord& record, const QString& sn)
 {
     const int model = record.hwMajor;
     const auto supports = [model](CHECKFUNC func) { return CheckHelper::modelSupports(model, func); };
@@ -87,34 +115,42 @@ void DeviceImporter::writeRows(const QString& folder, const DeviceRecord& record
         = DeviceFiles::readList<UserFileRecord>(folder + QStringLiteral("usr.dat"));
     const QVector<XUserFileRecord> xUserRecords
         = DeviceFiles::readList<XUserFileRecord>(folder + QStringLiteral("xusr.dat"));
-    m_db.insertUsers(sn, DeviceFiles::users(userRecords, sn, model));
-    m_db.insertUsers(sn, DeviceFiles::xUsers(xUserRecords, sn));
+    if (!m_db.insertUsers(sn, DeviceFiles::users(userRecords, sn, model))
+        || !m_db.insertUsers(sn, DeviceFiles::xUsers(xUserRecords, sn)))
+        return false;
 
     if (supports(FUNC_ECG)) {
         const QString file = listPath(FUNC_ECG);
-        m_db.insertEcg(sn, DeviceFiles::namedRecords(DeviceFiles::readList<EcgRecord>(file), file));
+        if (!m_db.insertEcg(sn, DeviceFiles::namedRecords(DeviceFiles::readList<EcgRecord>(file), file)))
+            return false;
     }
     if (supports(FUNC_OXI)) {
         const QString file = listPath(FUNC_OXI);
-        m_db.insertOxi(sn, DeviceFiles::namedRecords(DeviceFiles::readList<OxiRecord>(file), file));
+        if (!m_db.insertOxi(sn, DeviceFiles::namedRecords(DeviceFiles::readList<OxiRecord>(file), file)))
+            return false;
     }
     if (supports(FUNC_TEMP)) {
         const QString file = listPath(FUNC_TEMP);
-        m_db.insertTemperature(sn, DeviceFiles::namedRecords(DeviceFiles::readList<TempRecord>(file), file));
+        if (!m_db.insertTemperature(sn, DeviceFiles::namedRecords(DeviceFiles::readList<TempRecord>(file), file)))
+            return false;
     }
     if (supports(FUNC_SLM)) {
         const QString file = listPath(FUNC_SLM);
-        m_db.insertSlm(sn, DeviceFiles::namedRecords(DeviceFiles::readList<SlmRecord>(file), file));
+        if (!m_db.insertSlm(sn, DeviceFiles::namedRecords(DeviceFiles::readList<SlmRecord>(file), file)))
+            return false;
     }
     if (supports(FUNC_PELINDRA)) {
         const QString file = listPath(FUNC_PELINDRA);
-        m_db.insertPelindra(sn, DeviceFiles::namedRecords(DeviceFiles::readList<PelindraRecord>(file), file));
+        if (!m_db.insertPelindra(sn,
+                                 DeviceFiles::namedRecords(DeviceFiles::readList<PelindraRecord>(file), file)))
+            return false;
     }
     if (supports(FUNC_PEDO)) {
         for (const XUserFileRecord& user : xUserRecords) {
             const QString file = userListPath(user.userNo, FUNC_PEDO);
-            m_db.insertPedo(sn, DeviceFiles::xUser(user, sn).userid,
-                            DeviceFiles::namedRecords(DeviceFiles::readList<PedoRecord>(file), file));
+            if (!m_db.insertPedo(sn, DeviceFiles::xUser(user, sn).userid,
+                                 DeviceFiles::namedRecords(DeviceFiles::readList<PedoRecord>(file), file)))
+                return false;
         }
     }
     if (supports(FUNC_NIBP)) {
@@ -123,23 +159,29 @@ void DeviceImporter::writeRows(const QString& folder, const DeviceRecord& record
             QVector<NibpRecord> records = DeviceFiles::readList<NibpRecord>(file);
             DeviceFiles::fixNibpYears(records);
             records = DeviceFiles::namedRecords(records, file);
-            m_db.insertNibp(sn, DeviceFiles::xUser(user, sn).userid, records);
+            if (!m_db.insertNibp(sn, DeviceFiles::xUser(user, sn).userid, records))
+                return false;
         }
     }
     if (supports(FUNC_DAILY)) {
         for (const UserFileRecord& user : userRecords) {
             const QString file = userListPath(user.userNo, FUNC_DAILY);
-            m_db.insertDailyCheck(sn, DeviceFiles::user(user, sn, model).userid,
-                                  DeviceFiles::namedRecords(DeviceFiles::readList<DailyCheckRecord>(file), file));
+            if (!m_db.insertDailyCheck(
+                    sn, DeviceFiles::user(user, sn, model).userid,
+                    DeviceFiles::namedRecords(DeviceFiles::readList<DailyCheckRecord>(file), file)))
+                return false;
         }
     }
     if (supports(FUNC_SPOT)) {
         for (const XUserFileRecord& user : xUserRecords) {
             const QString file = userListPath(user.userNo, FUNC_SPOT);
-            m_db.insertSpotCheck(sn, DeviceFiles::xUser(user, sn).userid,
-                                 DeviceFiles::namedRecords(DeviceFiles::readList<SpotCheckRecord>(file), file));
+            if (!m_db.insertSpotCheck(
+                    sn, DeviceFiles::xUser(user, sn).userid,
+                    DeviceFiles::namedRecords(DeviceFiles::readList<SpotCheckRecord>(file), file)))
+                return false;
         }
     }
+    return true;
 }
 
 void DeviceImporter::moveWaveFiles(const QString& folder, const QString& sn)
@@ -151,13 +193,20 @@ void DeviceImporter::moveWaveFiles(const QString& folder, const QString& sn)
             subFolders.append(sub);
     }
     for (const QString& sub : qAsConst(subFolders)) {
+        // Only what the download wrote itself is moved; a link in the
+        // folder would bring other files into the data directory.
+        if (PrivateFiles::isSymLink(folder + sub))
+            continue;
         const QDir from(folder + sub);
         const QStringList files = from.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
         if (files.isEmpty())
             continue;
         const QString target = m_dataDir + QLatin1Char('/') + sn + QLatin1Char('/') + sub;
-        if (!QDir().mkpath(target)) {
-            qWarning().noquote() << "cannot create" << target << "- wave files of" << sn << "not stored";
+        QString error;
+        // Made folder by folder: a link planted as <sn> or <sn>/<type> would
+        // take the files out of the data directory.
+        if (!PrivateFiles::makePathInside(m_dataDir, sn + QLatin1Char('/') + sub, &error)) {
+            qWarning().noquote() << "cannot create" << target << "- wave files of" << sn << "not stored:" << error;
             for (const QString& name : files)
                 m_keptBack.append(from.filePath(name));
             continue;
@@ -180,7 +229,7 @@ void DeviceImporter::moveWaveFiles(const QString& folder, const QString& sn)
 
 void DeviceImporter::removeFolder(const QString& folder)
 {
-    QDir dir(folder);
-    if (dir.exists() && !dir.removeRecursively())
-        qWarning().noquote() << "cannot remove the download folder" << folder;
+    QString error;
+    if (!PrivateFiles::removeTree(folder, &error))
+        qWarning().noquote() << "cannot remove the download folder" << folder << ":" << error;
 }

@@ -1,5 +1,6 @@
 #include "device/devicemanager.h"
 
+#include "app/privatefiles.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
 
@@ -9,11 +10,14 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
+
 deviceManager::deviceManager(QObject* parent)
     : QObject(parent)
 {
-    // hasNewConnect crosses threads.
+    // hasNewConnect and refusedChanged cross threads.
     qRegisterMetaType<QList<halvienDevice*>>("QList<halvienDevice*>");
+    qRegisterMetaType<QList<int>>("QList<int>");
 }
 
 deviceManager::~deviceManager()
@@ -146,11 +150,26 @@ bool deviceManager::dropDeadDevices()
     return changed;
 }
 
-void deviceManager::refuse(const QString& path, const QString& reason)
+void deviceManager::refuse(const QString& path, Refusal refusal, const QString& reason)
 {
     if (m_refusedPaths.value(path) != reason)
         qWarning().noquote() << "monitor at" << path << "not listed:" << reason;
     m_refusedPaths.insert(path, reason);
+    m_refusals.insert(path, refusal);
+}
+
+void deviceManager::reportRefusals()
+{
+    QList<int> reasons;
+    for (const int refusal : qAsConst(m_refusals)) {
+        if (!reasons.contains(refusal))
+            reasons.append(refusal);
+    }
+    std::sort(reasons.begin(), reasons.end());
+    if (reasons == m_reportedRefusals)
+        return;
+    m_reportedRefusals = reasons;
+    emit refusedChanged(reasons);
 }
 
 bool deviceManager::openNewDevices()
@@ -162,6 +181,8 @@ bool deviceManager::openNewDevices()
         it = present.contains(it.key()) ? std::next(it) : m_aliasPaths.erase(it);
     for (auto it = m_refusedPaths.begin(); it != m_refusedPaths.end();)
         it = present.contains(it.key()) ? std::next(it) : m_refusedPaths.erase(it);
+    for (auto it = m_refusals.begin(); it != m_refusals.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_refusals.erase(it);
 
     bool changed = false;
     const QStringList held = dIdevaz2::heldPaths();
@@ -176,12 +197,15 @@ bool deviceManager::openNewDevices()
             continue;
         }
         QString reason;
-        if (!isKnownModel(device->modelCode()))
+        Refusal refusal = UnknownModel;
+        if (!isKnownModel(device->modelCode())) {
             reason = QStringLiteral("model code %1 is not a monitor this program reads").arg(device->modelCode());
-        else
+        } else {
             reason = halvienDevice::serialProblem(device->deviceInfo());
+            refusal = UnusableSerial;
+        }
         if (!reason.isEmpty()) {
-            refuse(path, reason);
+            refuse(path, refusal, reason);
             device->closeLink();
             delete device;
             continue;
@@ -204,6 +228,7 @@ bool deviceManager::openNewDevices()
         qDebug().noquote() << "new Device:" << device->displayName();
         changed = true;
     }
+    reportRefusals();
     return changed;
 }
 
@@ -211,14 +236,15 @@ void deviceManager::removeDownloadFolder(const QString& path)
 {
     if (path.isEmpty())
         return;
-    QDir dir(path);
+    const QDir dir(path);
     // Only the download folders the devices make are ever removed here.
     if (!dir.dirName().startsWith(QLatin1String("temp_"))) {
         qWarning().noquote() << "not a download folder, left alone:" << path;
         return;
     }
-    if (dir.exists() && !dir.removeRecursively())
-        qWarning().noquote() << "cannot remove the download folder" << path;
+    QString error;
+    if (!PrivateFiles::removeTree(path, &error))
+        qWarning().noquote() << "cannot remove the download folder" << path << ":" << error;
 }
 
 void deviceManager::onDeviceDownloadEnd(bool isComplete, QString path)

@@ -25,6 +25,9 @@ class deviceManager : public QObject
 
 public:
     static constexpr int kMaxDevices = 10;
+
+    // Why an attached monitor is not listed.
+    enum Refusal { UnknownModel = 1, UnusableSerial = 2 };
     static constexpr int kRecheckDelayMs = 100;
 
     explicit deviceManager(QObject* parent = nullptr);
@@ -71,6 +74,9 @@ public slots:
 signals:
     void hasNewConnect(QList<halvienDevice*> devices);
     void deviceDownloadEnd(QString path);
+    // The reasons (Refusal) for the monitors that are attached but not
+    // listed, each once; empty when there are none. Sent when they change.
+    void refusedChanged(QList<int> reasons);
 
 private slots:
     void onDeviceDownloadEnd(bool isComplete, QString path);
@@ -79,7 +85,8 @@ private:
     void runRequestedScan();
     bool dropDeadDevices();
     bool openNewDevices();
-    void refuse(const QString& path, const QString& reason);
+    void refuse(const QString& path, Refusal refusal, const QString& reason);
+    void reportRefusals();
     bool isListed(const QString& sn) const;
     static void removeDownloadFolder(const QString& path);
 
@@ -94,4 +101,6 @@ private:
     QHash<QString, QString> m_aliasPaths;
     // Paths refused already, with the reason: logged once, not every scan.
     QHash<QString, QString> m_refusedPaths;
+    QHash<QString, int> m_refusals;   // path -> Refusal
+    QList<int> m_reportedRefusals;    // what refusedChanged said last
 };

@@ -2,9 +2,11 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QStorageInfo>
 #include <QtEndian>
 
 #include <hidapi.h>
@@ -30,6 +32,22 @@ constexpr std::array<quint8, 256> makeCrcTable()
 
 constexpr std::array<quint8, 256> kCrcTable = makeCrcTable();
 static_assert(kCrcTable[1] == 0x07 && kCrcTable[0x80] == 0x89, "CRC-8 table of polynomial 0x07");
+
+qint64 realFreeSpace(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+QAtomicPointer<std::remove_pointer_t<dIdevaz2::FreeSpaceFunction>> g_freeSpace {&realFreeSpace};
+
+// Whether size more bytes fit where localPath is written. When the free
+// space cannot be told, the write itself finds out.
+bool fitsOnDisk(const QString& localPath, quint64 size)
+{
+    const qint64 free = dIdevaz2::freeSpace(QFileInfo(localPath).absolutePath());
+    return free < 0 || size <= quint64(free);
+}
 
 // Paths held open by any transport of this process. hidraw lets a second
 // open through, so this table is what keeps a probe or a second download
@@ -250,6 +268,16 @@ QByteArray dIdevaz2::deviceInfo() const
     return QByteArray(reinterpret_cast<const char*>(m_info), kInfoSize);
 }
 
+void dIdevaz2::setFreeSpaceFunction(FreeSpaceFunction function)
+{
+    g_freeSpace.storeRelease(function ? function : &realFreeSpace);
+}
+
+qint64 dIdevaz2::freeSpace(const QString& folder)
+{
+    return g_freeSpace.loadAcquire()(folder);
+}
+
 int dIdevaz2::readFile(const QString& deviceName, const QString& localPath)
 {
     static constexpr Transfer kFile {CMD_FILE_OPEN, CMD_FILE_READ, CMD_FILE_CLOSE, 4, false};
@@ -288,11 +316,18 @@ int dIdevaz2::copyFile(const Transfer& transfer, const QString& deviceName, cons
             logBadReply("file size out of range", m_reply, kReplySize);
             emit downloadProgress(0, 0, 0);
             result = ErrRead;
+        } else if (!fitsOnDisk(localPath, size)) {
+            qWarning() << "dIdevaz2:" << deviceName << "of" << size << "bytes does not fit into the free space at"
+                       << localPath;
+            emit downloadProgress(0, 0, 0);
+            result = ErrNoSpace;
         } else if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             qWarning() << "dIdevaz2: cannot create" << localPath << out.errorString();
             emit downloadProgress(0, 0, 0);
             result = ErrLocalFile;
         } else {
+            // Health data: readable by the user alone, wherever it moves.
+            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             setCommand(transfer.read);
             emit downloadProgress(0, 0, int(size));
             // A plain read's reply is the usual 640 bytes; a bulk reply has
@@ -323,7 +358,8 @@ int dIdevaz2::copyFile(const Transfer& transfer, const QString& deviceName, cons
                     qWarning() << "dIdevaz2: cannot write" << localPath << out.errorString();
                     done += quint32(std::max<qint64>(written, 0));
                     emit downloadProgress(1, int(done), int(size));
-                    result = ErrLocalFile;
+                    // Most often the disk has filled up since the file began.
+                    result = fitsOnDisk(localPath, remaining) ? ErrLocalFile : ErrNoSpace;
                     break;
                 }
                 done += piece;

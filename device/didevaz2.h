@@ -46,6 +46,7 @@ public:
         ErrRead = -18,            // hid_read failed or timed out, or the reply is unusable
         ErrLocalFile = -19,       // the local file could not be created or written
         ErrAborted = -20,         // abort() was called: the transfer was abandoned
+        ErrNoSpace = -21,         // the file does not fit into the free space where it goes
         CloseNotOpen = 16,        // closeDevice on a closed link
     };
 
@@ -125,6 +126,13 @@ public:
 
     // CRC-8, polynomial 0x07, initial value 0, no reflection, no final XOR.
     static quint8 crc8(const uchar* data, int length);
+
+    // The free bytes of the file system that holds folder, or -1 when that
+    // cannot be told. Tests put a full disk in its place; nullptr restores
+    // the real one.
+    using FreeSpaceFunction = qint64 (*)(const QString& folder);
+    static void setFreeSpaceFunction(FreeSpaceFunction function);
+    static qint64 freeSpace(const QString& folder);
 
 signals:
     // state 0: a file starts (index 0, total = its size, 0 when refused or

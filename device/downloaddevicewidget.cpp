@@ -3,6 +3,7 @@
 
 #include "catalogue/resourceicon.h"
 #include "device/devicemanager.h"
+#include "device/downloadfailure.h"
 #include "device/halviendevice.h"
 
 #include <QHideEvent>
@@ -38,6 +39,7 @@ void DownloadDeviceWidget::showProgress(bool progress)
 {
     ui->progressBar->setVisible(progress);
     ui->labelProgress->setVisible(progress);
+    ui->labelReason->setVisible(progress && !ui->labelReason->text().isEmpty());
     ui->singleFileProgress->setVisible(progress);
     ui->labelDevString->setVisible(!progress);
     ui->labelSN->setVisible(!progress);
@@ -49,6 +51,9 @@ void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
     m_fileCount = fileCount;
     m_filesDone = 0;
     m_failed = false;
+    m_failure = 0;
+    ui->labelReason->clear();
+    ui->labelReason->setVisible(false);
     ui->progressBar->setMaximum(fileCount);
     ui->progressBar->setValue(0);
     ui->singleFileProgress->setRange(0, 100);
@@ -92,9 +97,63 @@ void DownloadDeviceWidget::onDownloadEnd(bool isComplete, QString path)
     if (isComplete) {
         ui->progressBar->setValue(ui->progressBar->maximum());
         ui->labelProgress->setText(tr("Download completed"));
-    } else {
-        ui->labelProgress->setText(tr("Download failed"));
+        return;
     }
+    showFailure();
+}
+
+void DownloadDeviceWidget::onDownloadFailed(int failure)
+{
+    // An earlier cause stands: the import's verdict may follow the device's.
+    if (m_failed && m_failure != 0)
+        return;
+    m_failure = failure;
+    if (m_failed)
+        showFailure();
+}
+
+void DownloadDeviceWidget::showFailure()
+{
+    // A download that fails before its first file never showed the
+    // progress lines; the verdict must be seen all the same.
+    showProgress(true);
+    ui->labelProgress->setText(tr("Download failed"));
+    const QString reason = failureText(m_failure);
+    ui->labelReason->setText(reason);
+    ui->labelReason->setVisible(!reason.isEmpty());
+    // The reason takes the place of the bars, which the card has no room
+    // for besides.
+    ui->progressBar->setVisible(reason.isEmpty() && m_fileCount > 0);
+    ui->singleFileProgress->setVisible(reason.isEmpty() && m_fileCount > 0);
+}
+
+QString DownloadDeviceWidget::failureShown() const
+{
+    return ui->labelReason->isVisibleTo(this) ? ui->labelReason->text() : QString();
+}
+
+QString DownloadDeviceWidget::failureText(int failure)
+{
+    switch (DownloadFailure(failure)) {
+    case DownloadFailure::DataFolder:
+        return tr("The data folder cannot be written to: check that it exists and that you may write to it.");
+    case DownloadFailure::DiskFull:
+        return tr("The disk is full: make room on it and download again.");
+    case DownloadFailure::FileCount:
+        return tr("The monitor did not report its files: unplug it, plug it in again and download again.");
+    case DownloadFailure::Link:
+        return tr("The monitor stopped answering: check the cable and download again.");
+    case DownloadFailure::MonitorFiles:
+        return tr("The files from the monitor could not be read: download again.");
+    case DownloadFailure::Database:
+        return tr("The measurements could not be stored and nothing was changed: download again.");
+    case DownloadFailure::DatabaseDamaged:
+        return tr("The database is damaged: restart the program to replace it, then download again.");
+    case DownloadFailure::None:
+    case DownloadFailure::Aborted:
+        break;
+    }
+    return QString();
 }
 
 void DownloadDeviceWidget::hideEvent(QHideEvent* event)

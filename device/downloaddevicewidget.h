@@ -36,6 +36,14 @@ public slots:
     // of a download and the sync dialog's verdict on its import arrive in
     // either order.
     void onDownloadEnd(bool isComplete, QString path);
+    // Why the download failed (a DownloadFailure); the card says it in one
+    // sentence below "Download failed".
+    void onDownloadFailed(int failure);
+
+public:
+    // The sentence the card shows for a failure; empty for none.
+    static QString failureText(int failure);
+    QString failureShown() const;
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -48,6 +56,9 @@ private:
     QString m_version;
     int m_fileCount = 0;
     int m_filesDone = 0;
+    void showFailure();
+
     // The download that runs or ran last has been reported failed.
     bool m_failed = false;
+    int m_failure = 0;
 };

@@ -1,5 +1,6 @@
 #include "device/halviendevice.h"
 
+#include "app/privatefiles.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "db/records.h"
@@ -30,11 +31,15 @@ public:
     }
 
     bool run();
+    // Why run() returned false.
+    DownloadFailure failure() const { return m_failure; }
 
 private:
     bool supports(CHECKFUNC func) const { return CheckHelper::modelSupports(m_model, func); }
     QString local(const QString& name) const { return m_folder + name; }
-    bool aborted() const;
+    bool aborted();
+    // A failed transfer's result as the user's reason.
+    bool transferFailed(const QString& deviceName, int result);
 
     // Copies one device file. False when the transfer failed; *present tells
     // whether the monitor had the file.
@@ -53,6 +58,7 @@ private:
     bool fetchPerUserLists(CHECKFUNC func, const QVector<XUserFileRecord>& users);
     bool fetchSpot(const QVector<XUserFileRecord>& users);
     bool nightIsStored(const QString& checktime);
+    bool fail(DownloadFailure why);
 
     dIdevaz2& m_link;
     const QString m_folder;
@@ -60,13 +66,23 @@ private:
     const int m_model;
     std::unique_ptr<DbOperator> m_db;
     bool m_dbChecked = false;
+    DownloadFailure m_failure = DownloadFailure::None;
 };
 
-bool halvienDevice::Download::aborted() const
+bool halvienDevice::Download::fail(DownloadFailure why)
+{
+    // The first cause stands; what fails after it follows from it.
+    if (m_failure == DownloadFailure::None)
+        m_failure = why;
+    return false;
+}
+
+bool halvienDevice::Download::aborted()
 {
     if (!m_link.isAborted())
         return false;
     qDebug() << "download abandoned";
+    fail(DownloadFailure::Aborted);
     return true;
 }
 
@@ -77,11 +93,22 @@ bool halvienDevice::Download::fetch(const QString& deviceName, const QString& lo
     const int result = m_link.readFile(deviceName, localPath);
     if (present)
         *present = result > 0;
-    if (result < 0) {
-        qWarning().noquote() << "download of" << deviceName << "failed:" << result;
-        return false;
+    return result >= 0 || transferFailed(deviceName, result);
+}
+
+bool halvienDevice::Download::transferFailed(const QString& deviceName, int result)
+{
+    qWarning().noquote() << "download of" << deviceName << "failed:" << result;
+    switch (result) {
+    case dIdevaz2::ErrNoSpace:
+        return fail(DownloadFailure::DiskFull);
+    case dIdevaz2::ErrLocalFile:
+        return fail(DownloadFailure::DataFolder);
+    case dIdevaz2::ErrAborted:
+        return fail(DownloadFailure::Aborted);
+    default:
+        return fail(m_link.isAborted() ? DownloadFailure::Aborted : DownloadFailure::Link);
     }
-    return true;
 }
 
 bool halvienDevice::Download::fetchBulk(const QString& deviceName, const QString& localPath)
@@ -89,20 +116,17 @@ bool halvienDevice::Download::fetchBulk(const QString& deviceName, const QString
     if (aborted())
         return false;
     const int result = m_link.readFileBulk(deviceName, localPath, DeviceFiles::kSleepBulkBlocks);
-    if (result < 0) {
-        qWarning().noquote() << "download of" << deviceName << "failed:" << result;
-        return false;
-    }
-    return true;
+    return result >= 0 || transferFailed(deviceName, result);
 }
 
 bool halvienDevice::Download::makeFolder(CHECKFUNC func, QString* path)
 {
     *path = m_folder + CheckHelper::waveFolder(func) + QLatin1Char('/');
-    if (QDir(*path).exists() || QDir().mkdir(*path))
+    QString error;
+    if (PrivateFiles::makePathInside(m_folder, CheckHelper::waveFolder(func), &error))
         return true;
-    qWarning().noquote() << "cannot create the download folder" << *path;
-    return false;
+    qWarning().noquote() << "cannot create the download folder" << *path << ":" << error;
+    return fail(DownloadFailure::DataFolder);
 }
 
 template <typename R>
@@ -110,9 +134,11 @@ bool halvienDevice::Download::readFetchedList(const QString& path, QVector<R>& r
 {
     bool ok = false;
     records = DeviceFiles::readList<R>(path, &ok);
-    if (!ok)
+    if (!ok) {
         qWarning().noquote() << "downloaded list cannot be read:" << path;
-    return ok;
+        return fail(DownloadFailure::MonitorFiles);
+    }
+    return true;
 }
 
 template <typename R>
@@ -277,7 +303,7 @@ bool halvienDevice::Download::fetchSpot(const QVector<XUserFileRecord>& users)
 bool halvienDevice::Download::run()
 {
     if (!DeviceFiles::writeDevDat(local(QStringLiteral("dev.dat")), m_link.deviceInfo()))
-        return false;
+        return fail(DownloadFailure::DataFolder);
     const QString usr = local(QStringLiteral("usr.dat"));
     const QString xusr = local(QStringLiteral("xusr.dat"));
     if (!fetch(QStringLiteral("usr.dat"), usr) || !fetch(QStringLiteral("xusr.dat"), xusr))
@@ -428,17 +454,23 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
         m_incompleteFolder.clear();
     }
     QString folder = DeviceFiles::downloadFolder(dataDir, m_sn);
+    DownloadFailure failure = DownloadFailure::None;
     if (!folder.isEmpty()) {
-        QDir dir(folder);
         // Whatever an earlier run left behind (the program was killed) must
-        // not be imported as if this monitor had sent it.
-        if (dir.exists() && !dir.removeRecursively())
-            qWarning().noquote() << "cannot clear the old download folder" << folder;
-        if (!QDir().mkdir(folder)) {
-            qWarning().noquote() << "cannot create the download folder" << folder;
+        // not be imported as if this monitor had sent it. What is there is
+        // removed without following links, and the folder is made anew, so
+        // the download writes into a folder of the user's own and nowhere
+        // else.
+        QString error;
+        if (!PrivateFiles::removeTree(folder, &error))
+            qWarning().noquote() << "cannot clear the old download folder" << folder << ":" << error;
+        if (!PrivateFiles::makeFreshDir(folder, &error)) {
+            qWarning().noquote() << "cannot create the download folder" << folder << ":" << error;
             folder.clear();
         }
     }
+    if (folder.isEmpty())
+        failure = DownloadFailure::DataFolder;
 
     bool complete = false;
     bool started = false;
@@ -457,12 +489,20 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
             qDebug() << "get file count: " << count;
             if (count > 0) {
                 emit startDownload(count);
-                complete = Download(*m_transport, folder, m_sn, m_modelCode).run();
+                Download download(*m_transport, folder, m_sn, m_modelCode);
+                complete = download.run();
+                failure = download.failure();
+            } else {
+                failure = m_transport->isAborted() ? DownloadFailure::Aborted : DownloadFailure::FileCount;
             }
+        } else {
+            failure = m_transport->isAborted() ? DownloadFailure::Aborted : DownloadFailure::Link;
         }
     }
 
     qDebug().noquote() << m_displayName << ":" << "downloadEnd" << complete;
+    if (!complete)
+        emit downloadFailed(int(failure == DownloadFailure::None ? DownloadFailure::Link : failure));
     if (!complete) {
         QMutexLocker lock(&m_folderMutex);
         m_incompleteFolder = folder;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QThread>
 
+#include "device/downloadfailure.h"
+
 class dIdevaz2;
 struct DeviceRecord;
 
@@ -89,6 +91,9 @@ signals:
     void startDownload(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByteToDownload);
     void downloadEnd(bool isComplete, QString path);
+    // Sent just before downloadEnd(false, ...): why the download did not
+    // complete (a DownloadFailure).
+    void downloadFailed(int failure);
 
 private slots:
     void downloadAllFile_SLOT(const QString& dataDir);

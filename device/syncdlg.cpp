@@ -2,18 +2,21 @@
 #include "ui_syncdlg.h"
 
 #include "app/appconfig.h"
+#include "app/privatefiles.h"
 #include "db/dboperator.h"
 #include "device/deviceimporter.h"
 #include "device/devicefiles.h"
 #include "device/devicemanager.h"
 #include "device/downloaddevicewidget.h"
 #include "device/halviendevice.h"
+#include "cards/mymessagebox.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QTimer>
 
@@ -33,6 +36,8 @@ SyncDlg::SyncDlg(QWidget* parent)
     m_managerThread.setObjectName(QStringLiteral("device manager"));
     connect(m_manager, &deviceManager::hasNewConnect, this, &SyncDlg::refreshDevList);
     connect(m_manager, &deviceManager::deviceDownloadEnd, this, &SyncDlg::onDownloadEnd);
+    connect(m_manager, &deviceManager::refusedChanged, this, &SyncDlg::onRefusedChanged);
+    ui->labelNotice->setVisible(false);
     connect(ui->listWidget, &QListWidget::itemDoubleClicked, this, &SyncDlg::onItemDoubleClicked);
     m_managerThread.start(QThread::InheritPriority);
 
@@ -53,8 +58,9 @@ SyncDlg::~SyncDlg()
     // A download that ended but was never imported leaves its folder.
     if (downloading && !downloadSn.isEmpty()) {
         const QString folder = DeviceFiles::downloadFolder(AppConfig::instance()->dataDir(), downloadSn);
-        if (!folder.isEmpty() && QDir(folder).exists() && !QDir(folder).removeRecursively())
-            qWarning().noquote() << "cannot remove the abandoned download folder" << folder;
+        QString error;
+        if (!folder.isEmpty() && !PrivateFiles::removeTree(folder, &error))
+            qWarning().noquote() << "cannot remove the abandoned download folder" << folder << ":" << error;
     }
     delete ui;
 }
@@ -102,6 +108,7 @@ void SyncDlg::refreshDevList(QList<halvienDevice*> connectList)
             auto* widget = new DownloadDeviceWidget(device);
             connect(device, &halvienDevice::startDownload, widget, &DownloadDeviceWidget::onDeviceStartDownload);
             connect(device, &halvienDevice::downloadEnd, widget, &DownloadDeviceWidget::onDownloadEnd);
+            connect(device, &halvienDevice::downloadFailed, widget, &DownloadDeviceWidget::onDownloadFailed);
             connect(device, &halvienDevice::downloadProgress, widget, &DownloadDeviceWidget::downloadProgress);
             auto* item = new QListWidgetItem(ui->listWidget);
             item->setSizeHint(QSize(10, 110));
@@ -129,11 +136,17 @@ void SyncDlg::on_btnDownload_clicked()
     const DownloadDeviceWidget* widget = card(ui->listWidget->row(selected.first()));
     if (!widget)
         return;
+    const QString dataDir = AppConfig::instance()->dataDir();
+    const QString problem = dataFolderProblem(dataDir);
+    if (!problem.isEmpty()) {
+        MyMessageBox::showMessage(this, tr("Message"), problem, QMessageBox::Ok);
+        return;
+    }
     downloading = true;
     downloadSn = widget->sn();
     // By serial number, not row: a scan may have changed the manager's list
     // since the cards were last updated.
-    if (!m_manager->downloadDevice(downloadSn, AppConfig::instance()->dataDir())) {
+    if (!m_manager->downloadDevice(downloadSn, dataDir)) {
         downloading = false;
         downloadSn.clear();
     }
@@ -160,15 +173,57 @@ void SyncDlg::onDownloadEnd(QString path)
             emit downloadEnd(sn);
         } else {
             // The files arrived but nothing could be stored: the card must
-            // not go on saying the download succeeded.
+            // not go on saying the download succeeded, and says why.
             for (int row = 0; row < cardCount(); ++row) {
-                if (card(row) && card(row)->sn() == downloadSn)
+                if (card(row) && card(row)->sn() == downloadSn) {
+                    card(row)->onDownloadFailed(int(importer.failure()));
                     card(row)->onDownloadEnd(false, QString());
+                }
             }
         }
     }
     downloading = false;
     downloadSn.clear();
+}
+
+QString SyncDlg::notice() const
+{
+    return ui->labelNotice->isVisibleTo(this) ? ui->labelNotice->text() : QString();
+}
+
+void SyncDlg::onRefusedChanged(QList<int> reasons)
+{
+    QStringList lines;
+    for (const int reason : qAsConst(reasons)) {
+        switch (reason) {
+        case deviceManager::UnknownModel:
+            lines.append(tr("A monitor is plugged in whose model this program cannot read, so it is not listed."));
+            break;
+        case deviceManager::UnusableSerial:
+            lines.append(tr("A monitor is plugged in whose serial number cannot name its data folder, so it is not "
+                            "listed."));
+            break;
+        default:
+            break;
+        }
+    }
+    ui->labelNotice->setText(lines.join(QLatin1Char('\n')));
+    ui->labelNotice->setVisible(!lines.isEmpty());
+}
+
+QString SyncDlg::dataFolderProblem(const QString& dataDir)
+{
+    const QFileInfo folder(dataDir);
+    if (dataDir.trimmed().isEmpty() || !folder.exists())
+        return tr("The data folder %1 does not exist: connect the drive it is on, or create it, and download "
+                  "again.").arg(QDir::toNativeSeparators(dataDir));
+    if (!folder.isDir())
+        return tr("The data folder %1 is not a folder: move the file that has its name away and download again.")
+            .arg(QDir::toNativeSeparators(dataDir));
+    if (!folder.isWritable() || !folder.isExecutable())
+        return tr("The data folder %1 cannot be written to: give yourself the right to write to it and download "
+                  "again.").arg(QDir::toNativeSeparators(dataDir));
+    return QString();
 }
 
 void SyncDlg::on_btnOK_clicked()

@@ -39,6 +39,13 @@ public:
     // The card in a row of the list, or nullptr.
     DownloadDeviceWidget* card(int row) const;
     int cardCount() const;
+    // The notice below the list (monitors that cannot be used); empty when
+    // none is shown.
+    QString notice() const;
+
+    // Why the data folder cannot take a download, in one sentence for the
+    // user; empty when it can.
+    static QString dataFolderProblem(const QString& dataDir);
 
 signals:
     void downloadEnd(QString sn);
@@ -51,6 +58,8 @@ public slots:
     void on_btnDownload_clicked();
     void onItemDoubleClicked(QListWidgetItem* item);
     void on_btnOK_clicked();
+    // Tells, below the list, why attached monitors are not listed.
+    void onRefusedChanged(QList<int> reasons);
 
     void done(int result) override;
 

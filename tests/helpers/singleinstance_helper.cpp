@@ -2,6 +2,7 @@
 //   primary    - holds the instance, prints READY, then prints each message
 //   secondary  - prints RUNNING or ALONE, and SENT:1/SENT:0 after sending
 //   id         - prints the application id
+//   lockpath   - prints where the instance lock lies
 #include "app/qtsingleapplication.h"
 
 #include <QTimer>
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
 
     if (mode == QLatin1String("id")) {
         std::printf("%s\n", qPrintable(app.id()));
+        return 0;
+    }
+    if (mode == QLatin1String("lockpath")) {
+        std::printf("%s\n", qPrintable(app.lockPath()));
         return 0;
     }
     if (mode == QLatin1String("secondary")) {

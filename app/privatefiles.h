@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// File-system operations on the user's own folders that must stay safe when
+// somebody else can write next to them (a shared data folder, a working
+// directory, /tmp): what is removed is never reached through a symbolic
+// link, and what is created can be read by the user alone (folders 0700,
+// files 0600).
+//
+// On platforms without POSIX permissions the checks that need them pass and
+// the operations fall back to Qt's.
+class PrivateFiles
+{
+public:
+    // Removes the file or folder tree at path without following any symbolic
+    // link: a link is removed as a link, a folder is emptied entry by entry
+    // and removed. A folder at path that belongs to another user is left
+    // alone (false). True when nothing is left at path, also when nothing
+    // was there.
+    static bool removeTree(const QString& path, QString* error = nullptr);
+
+    // Creates one new folder only the user can enter. False when anything,
+    // a link included, exists at path already.
+    static bool makeFreshDir(const QString& path, QString* error = nullptr);
+
+    // Creates path with its missing parents; each folder it creates is
+    // 0700. True when path is a folder afterwards.
+    static bool makePath(const QString& path, QString* error = nullptr);
+
+    // Creates base/relative folder by folder, refusing any part of relative
+    // that exists as something else than a real folder (a symbolic link
+    // could lead out of base). base itself must exist.
+    static bool makePathInside(const QString& base, const QString& relative, QString* error = nullptr);
+
+    // Creates an empty file only the user can read and write, unless
+    // something exists at path already. False when it could not be made.
+    static bool createPrivateFile(const QString& path, QString* error = nullptr);
+
+    // Takes group and other rights away from the user's own file (to 0600)
+    // or folder (to 0700). Others' files, links and missing paths are left
+    // as they are.
+    static void tighten(const QString& path);
+    // tighten() for path and the folders below it, down to depth levels.
+    static void tightenTree(const QString& path, int depth);
+
+    // A regular file (not a link) that belongs to the user and that nobody
+    // else may write: safe to take settings from.
+    static bool isOwnedPrivateFile(const QString& path);
+    // A real folder (not a link) that belongs to the user and that nobody
+    // else may write into.
+    static bool isOwnedPrivateDir(const QString& path);
+    // Whether path is a symbolic link (a dangling one too).
+    static bool isSymLink(const QString& path);
+};
