@@ -111,10 +111,15 @@ bool PrivateFiles::removeTree(const QString& path, QString* error)
 {
     if (path.isEmpty())
         return failWith(error, QStringLiteral("no path"));
+    // "x/.." would be cleaned into x's parent: a path that climbs is never
+    // what a caller meant to remove.
+    const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QLatin1String("..")) || parts.last() == QLatin1String("."))
+        return failWith(error, QStringLiteral("%1 does not name an entry of its folder").arg(path));
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
     const QFileInfo info(clean);
-    if (info.fileName().isEmpty() || info.fileName() == QLatin1String("..") || info.fileName() == QLatin1String("."))
-        return failWith(error, QStringLiteral("%1 does not name an entry").arg(path));
+    if (info.fileName().isEmpty() || info.isRoot())
+        return failWith(error, QStringLiteral("%1 does not name an entry of its folder").arg(path));
 #ifdef Q_OS_UNIX
     // The parent is the caller's folder (the data directory), taken as it
     // is; nothing below it is ever followed.

@@ -583,6 +583,7 @@ DbOperator::FileState DbOperator::inspectFile(const QString& file, QString* deta
     if (!info.isFile()) {
         if (detail)
             *detail = QStringLiteral("not a file");
+        qWarning().noquote() << "the database" << file << "is damaged: not a file";
         return FileDamaged;
     }
     if (!info.isReadable() || !info.isWritable()) {

@@ -108,6 +108,61 @@ private slots:
         QVERIFY(QFile::exists(configFile()));
     }
 
+    void workingDirectoryFileOnlyWhenOwnAndPrivate_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("the user's, others may read") << "0644" << true;
+        QTest::newRow("group may write") << "0664" << false;
+        QTest::newRow("anybody may write") << "0666" << false;
+        QTest::newRow("a symbolic link") << "link" << false;
+    }
+
+    void workingDirectoryFileOnlyWhenOwnAndPrivate()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, adopted);
+        // A planted file would choose the data directory and the upload
+        // account.
+        QTemporaryDir elsewhere;
+        const QString real = shape == "link" ? elsewhere.filePath("config.ini") : QString("config.ini");
+        writeIni(real, {{"dataDir", elsewhere.filePath("planted")}, {"url", "http://planted"}});
+        if (shape == "link")
+            QVERIFY(QFile::link(real, "config.ini"));
+        else
+            QVERIFY(QFile::setPermissions(real, QFileDevice::Permissions(shape.toUInt(nullptr, 16) | 0x6000)));
+        if (!adopted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not taken over"));
+        AppConfig* c = AppConfig::instance();
+        QCOMPARE(c->url() == "http://planted", adopted);
+        QCOMPARE(QFile::exists("config.ini"), !adopted);
+        QFile::remove("config.ini");
+    }
+
+    void filesArePrivate()
+    {
+        // Left open by an older release: tightened on start.
+        QVERIFY(QDir().mkpath(dataLocation() + "/data/ORB001/ecg"));
+        writeIni(configFile(), {{"pwd", "secret"}, {"firstStart", false}});
+        const auto open = QFileDevice::Permissions(0x7755);
+        for (const QString& folder : {dataLocation(), dataLocation() + "/data", dataLocation() + "/data/ORB001",
+                                      dataLocation() + "/data/ORB001/ecg"})
+            QVERIFY(QFile::setPermissions(folder, open));
+        QVERIFY(QFile::setPermissions(configFile(), QFileDevice::Permissions(0x6644)));
+        AppConfig::instance();
+        endRun();
+        for (const QString& path : {configFile(), dataLocation(), dataLocation() + "/data",
+                                    dataLocation() + "/data/ORB001", dataLocation() + "/data/ORB001/ecg"})
+            QVERIFY2((QFileInfo(path).permissions() & 0x0077) == 0, qPrintable(path));
+
+        // A first run makes everything private from the start.
+        QDir(dataLocation()).removeRecursively();
+        AppConfig::instance();
+        endRun();
+        for (const QString& path : {configFile(), dataLocation(), dataLocation() + "/data"})
+            QVERIFY2((QFileInfo(path).permissions() & 0x0077) == 0, qPrintable(path));
+    }
+
     void dataFolderFileWins()
     {
         QDir().mkpath(dataLocation());

@@ -121,6 +121,8 @@ private slots:
     void foldersThatAreNotDownloadFoldersStay_data();
     void foldersThatAreNotDownloadFoldersStay();
     void waveFilesMoveButNeverReplace();
+    void aFailedStoreTakesEverythingBack_data();
+    void aFailedStoreTakesEverythingBack();
 
 private:
     // Writes a download folder for the monitor: dev.dat from info, then the
@@ -399,6 +401,79 @@ void TestDeviceImporter::waveFilesMoveButNeverReplace()
     QCOMPARE(kept.readAll(), QByteArray("stored"));
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(count("tb_ecg"), 2);
+}
+
+void TestDeviceImporter::aFailedStoreTakesEverythingBack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("the disk fills up") << "full" << int(DownloadFailure::DiskFull);
+    QTest::newRow("a measurement is refused") << "refused" << int(DownloadFailure::Database);
+}
+
+void TestDeviceImporter::aFailedStoreTakesEverythingBack()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, failure);
+    const QByteArray info = SampleMonitorBuilder::infoBlock(19, "ORB001");
+    QCOMPARE(import(writeFolder(info, {{"ecg.dat", bytesOf({EcgRecord {kDt, 1, 0, 0}})}, {"ecg/" + kName, "stored"}})),
+             QStringLiteral("ORB001"));
+    const QStringList flowidsBefore = column("select flowid from tb_devCheck order by flowid");
+
+    // The next download: a new recording, a new user and a long oximeter
+    // list; the oximeter rows are the ones that cannot be stored.
+    const QString other = "20160301080510";
+    QByteArray oxi;
+    for (int i = 0; i < 3000; ++i) {
+        DevDateTime dt = kDt;
+        dt.day = qint8(1 + i % 28);
+        dt.hour = qint8(i / 28 % 24);
+        dt.minute = qint8(i / 28 / 24);
+        oxi += bytesOf({OxiRecord {dt, 0, 97, 72, 35, 0}});
+    }
+    const QString folder = writeFolder(info, {{"xusr.dat", bytesOf({xusrEntry(4, "P-4")})},
+                                              {"ecg.dat", bytesOf({EcgRecord {kDt, 1, 0, 0}, EcgRecord {at(10), 1, 0, 0}})},
+                                              {"oxi.dat", oxi},
+                                              {"ecg/" + kName, "downloaded again"},
+                                              {"ecg/" + other, "new"}});
+    QSqlQuery q(gui());
+    if (fault == "full") {
+        // SQLite's own limit stands in for a full disk: it fails the same
+        // way ("database or disk is full").
+        QVERIFY(q.exec("pragma page_count") && q.next());
+        QVERIFY(q.exec("pragma max_page_count = " + q.value(0).toString()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert oxi error: database or disk is full"));
+    } else {
+        QVERIFY(q.exec("create trigger refuse_oxi before insert on tb_oxi begin select raise(abort, 'refused'); end"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert oxi error: refused"));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert or replace into tb_oxi"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("taken back: a measurement cannot be written"));
+
+    DeviceImporter importer(*DbOperator::instance(), dataDir());
+    QCOMPARE(importer.import(folder), QString());
+    QCOMPARE(int(importer.failure()), failure);
+    q.exec("pragma max_page_count = 1073741823");
+
+    // The database is as it was: not the ECG row, not the user that came
+    // before the refused rows.
+    QCOMPARE(column("select flowid from tb_devCheck order by flowid"), flowidsBefore);
+    QCOMPARE(count("tb_ecg"), 1);
+    QCOMPARE(count("tb_user"), 0);
+    QCOMPARE(count("tb_oxi"), 0);
+    // No wave file of an unstored measurement came in; the stored one is
+    // untouched.
+    QCOMPARE(filesUnder(dataDir() + "/ORB001"), QStringList {"ecg/" + kName});
+    QFile kept(dataDir() + "/ORB001/ecg/" + kName);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("stored"));
+
+    // Once the database takes rows again, downloading again stores it all.
+    if (fault == "refused")
+        QVERIFY(q.exec("drop trigger refuse_oxi"));
+    QCOMPARE(import(writeFolder(info, {{"ecg.dat", bytesOf({EcgRecord {at(10), 1, 0, 0}})}, {"ecg/" + other, "new"}})),
+             QStringLiteral("ORB001"));
+    QCOMPARE(filesUnder(dataDir() + "/ORB001"), QStringList({"ecg/" + kName, "ecg/" + other}));
 }
 
 HALVIEN_TEST_MAIN(TestDeviceImporter)

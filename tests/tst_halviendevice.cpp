@@ -5,6 +5,7 @@
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "device/devicefiles.h"
+#include "device/didevaz2.h"
 #include "device/halviendevice.h"
 #include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
@@ -99,6 +100,9 @@ private slots:
     void zeroFilesEndsWithoutStart();
     void unusableDataDirectory();
     void staleFolderContentIsCleared();
+    void plantedLinkIsRemovedNotFollowed();
+    void failureIsToldWithItsReason_data();
+    void failureIsToldWithItsReason();
     void failedTransfersEndTheDownload_data();
     void failedTransfersEndTheDownload();
     void abortEndsADownloadQuickly();
@@ -130,6 +134,7 @@ void TestHalvienDevice::init()
 
 void TestHalvienDevice::cleanup()
 {
+    dIdevaz2::setFreeSpaceFunction(nullptr);
     ProcessSingleton<DbOperator>::destroy();
     DbOperator::removeConnection();
     VirtualMonitor::reset();
@@ -373,6 +378,77 @@ void TestHalvienDevice::staleFolderContentIsCleared()
     QVERIFY(download(*device).value(0).toBool());
     QVERIFY(!QFileInfo::exists(folder + "ecg/20010101000000"));
     QVERIFY(QFileInfo::exists(folder + "ecg.dat"));
+}
+
+void TestHalvienDevice::plantedLinkIsRemovedNotFollowed()
+{
+    // Somebody who can write into the data folder points the download
+    // folder at a folder of the user's: its files must survive.
+    QTemporaryDir elsewhere;
+    QFile precious(elsewhere.filePath("letter.txt"));
+    QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write("keep me") == 7);
+    precious.close();
+    QVERIFY(QFile::link(elsewhere.path(), dataDir() + "/temp_TAL001"));
+
+    VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
+    DevicePtr device = openDevice();
+    QVERIFY(device);
+    QVERIFY(download(*device).value(0).toBool());
+
+    QCOMPARE(filesUnder(elsewhere.path()), QStringList {"letter.txt"});
+    const QFileInfo folder(dataDir() + "/temp_TAL001");
+    QVERIFY(folder.isDir() && !folder.isSymLink());
+    // Nothing for the group and others (their bits are the low two digits).
+    QCOMPARE(int(folder.permissions() & 0x0077), 0);
+    QCOMPARE(int(QFileInfo(folder.filePath() + "/ecg.dat").permissions() & 0x0077), 0);
+}
+
+void TestHalvienDevice::failureIsToldWithItsReason_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("monitor without files") << "nofiles" << int(DownloadFailure::FileCount);
+    QTest::newRow("cable pulled") << "unplug" << int(DownloadFailure::Link);
+    QTest::newRow("disk too full for the first file") << "full" << int(DownloadFailure::DiskFull);
+    QTest::newRow("disk fills up at a wave file") << "fills" << int(DownloadFailure::DiskFull);
+    QTest::newRow("data folder gone") << "gone" << int(DownloadFailure::DataFolder);
+    QTest::newRow("download abandoned") << "abort" << int(DownloadFailure::Aborted);
+}
+
+void TestHalvienDevice::failureIsToldWithItsReason()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, failure);
+    const int m = VirtualMonitor::attach(fault == "nofiles"
+                                             ? MonitorImage {SampleMonitorBuilder::infoBlock(50, "TAL001"), {}}
+                                             : SampleMonitorBuilder::standardImage(50, "TAL001"));
+    DevicePtr device = openDevice();
+    QVERIFY(device);
+    QString target = dataDir();
+    if (fault == "unplug") {
+        VirtualMonitor::unplugAfterReads(m, 65);
+    } else if (fault == "full") {
+        dIdevaz2::setFreeSpaceFunction([](const QString&) -> qint64 { return 0; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not fit into the free space"));
+    } else if (fault == "fills") {
+        // Room for the lists, not for a wave file of 30 s.
+        dIdevaz2::setFreeSpaceFunction([](const QString&) -> qint64 { return 4000; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not fit into the free space"));
+    } else if (fault == "gone") {
+        target += "/gone";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot create the download folder"));
+    } else if (fault == "abort") {
+        device->abortDownload();
+    }
+    QSignalSpy failed(device.get(), &halvienDevice::downloadFailed);
+    QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
+    device->requestDownload(target);
+    QVERIFY(end.wait(30000));
+    QCOMPARE(end.first().value(0).toBool(), false);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().value(0).toInt(), failure);
+    if (fault == "full")
+        QCOMPARE(filesUnder(dataDir() + "/temp_TAL001"), QStringList {"dev.dat"});
 }
 
 void TestHalvienDevice::failedTransfersEndTheDownload_data()

@@ -10,6 +10,7 @@
 #include "device/downloaddevicewidget.h"
 #include "device/halviendevice.h"
 #include "device/syncdlg.h"
+#include "messageboxanswerer.h"
 #include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
@@ -27,6 +28,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +162,11 @@ private slots:
     void nothingStoredIsAFailure();
     void cablePulled_data();
     void cablePulled();
+    void cardSaysWhyItFailed_data();
+    void cardSaysWhyItFailed();
+    void unusableDataFolderStopsTheDownload_data();
+    void unusableDataFolderStopsTheDownload();
+    void refusedMonitorsAreNoticed();
     void downloadNeedsASelection();
     void noCloseWhileDownloading();
     void fileBarMovesDuringALargeFile();
@@ -717,6 +725,99 @@ void TestSyncDlg::cablePulled()
     QCOMPARE(m_dlg->cardCount(), 0);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().at(0).toStringList(), QStringList {"CUT001"});
+}
+
+void TestSyncDlg::cardSaysWhyItFailed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failure");
+    // Fails before the first file: the card's progress lines were never
+    // shown.
+    QTest::newRow("monitor reports no files") << "nofiles" << int(DownloadFailure::FileCount);
+    QTest::newRow("the database refuses the rows") << "refused" << int(DownloadFailure::Database);
+}
+
+void TestSyncDlg::cardSaysWhyItFailed()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, failure);
+    VirtualMonitor::attach(fault == "nofiles" ? MonitorImage {SampleMonitorBuilder::infoBlock(19, "EMPTY1"), {}}
+                                              : SampleMonitorBuilder::standardImage(50, "TAL001"));
+    makeDialog();
+    m_dlg->show();
+    refresh();
+    if (fault == "refused") {
+        QSqlQuery q(gui());
+        QVERIFY(q.exec("create trigger refuse_ecg before insert on tb_ecg begin select raise(abort, 'refused'); end"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert ecg error"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("insert or replace into tb_ecg"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("taken back"));
+    }
+    QVERIFY(downloadRow(0));
+    DownloadDeviceWidget* card = m_dlg->card(0);
+    auto* label = card->findChild<QLabel*>("labelProgress");
+    QVERIFY(label->isVisibleTo(card));
+    QCOMPARE(label->text(), QStringLiteral("Download failed"));
+    QCOMPARE(card->failureShown(), DownloadDeviceWidget::failureText(failure));
+    QVERIFY(!card->failureShown().isEmpty());
+}
+
+void TestSyncDlg::unusableDataFolderStopsTheDownload_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("read-only") << "readonly";
+}
+
+void TestSyncDlg::unusableDataFolderStopsTheDownload()
+{
+    QFETCH(QString, shape);
+    if (shape == "readonly" && geteuid() == 0)
+        QSKIP("root may write into any folder");
+    QTemporaryDir base;
+    const QString folder = base.filePath("data");
+    if (shape == "file") {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (shape == "readonly") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    AppConfig::instance()->setDataDir(folder);
+    const int m = VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL001"));
+    makeDialog();
+    refresh();
+    VirtualMonitor::clearLogs(m);
+    m_dlg->findChild<QListWidget*>("listWidget")->setCurrentRow(0);
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    m_dlg->on_btnDownload_clicked();
+    QCOMPARE(m_dlg->isDownloading(), false);
+    QCOMPARE(answerer.texts, QStringList {SyncDlg::dataFolderProblem(folder)});
+    QVERIFY(answerer.texts.first().contains(QDir::toNativeSeparators(folder)));
+    QVERIFY(requestedFiles(m).isEmpty());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestSyncDlg::refusedMonitorsAreNoticed()
+{
+    makeDialog();
+    m_dlg->show();
+    const int hostile = VirtualMonitor::attach(orbImage("a b"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed: its serial number"));
+    refresh();
+    QCOMPARE(m_dlg->cardCount(), 0);
+    QVERIFY(m_dlg->notice().contains("serial number"));
+
+    const int seven = VirtualMonitor::attach(MonitorImage {SampleMonitorBuilder::infoBlock(7, "SEVEN1"), {}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed: model code 7"));
+    refresh();
+    QCOMPARE(m_dlg->notice().split('\n').size(), 2);
+
+    VirtualMonitor::detach(hostile);
+    VirtualMonitor::detach(seven);
+    refresh();
+    QCOMPARE(m_dlg->notice(), QString());
 }
 
 void TestSyncDlg::downloadNeedsASelection()
