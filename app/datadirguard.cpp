@@ -28,7 +28,7 @@ QString DataDirGuard::inUseText(const QString& dataDir)
 QString DataDirGuard::damagedText(const QString& file, const QString& asideName)
 {
     return tr("The database %1 is damaged and its measurements cannot be shown: choose Yes to keep it as %2 and "
-              "start a new, empty database, or No to quit and restore it from a backup.")
+              "start a new, empty database, or Cancel to quit and restore it from a backup.")
         .arg(shown(file), asideName);
 }
 

@@ -8,6 +8,7 @@
 #include "device/devicemanager.h"
 #include "device/didevaz2.h"
 #include "device/downloaddevicewidget.h"
+#include "device/downloadfailure.h"
 #include "device/halviendevice.h"
 #include "device/syncdlg.h"
 #include "messageboxanswerer.h"

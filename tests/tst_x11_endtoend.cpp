@@ -7,6 +7,7 @@
 #include "messageboxanswerer.h"
 
 #include "app/appconfig.h"
+#include "app/datadirguard.h"
 #include "browser/checkdispcontroller.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/mainwindow.h"
@@ -15,6 +16,9 @@
 #include "cards/mylistwidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
+#include "device/didevaz2.h"
+#include "device/downloaddevicewidget.h"
+#include "device/downloadfailure.h"
 #include "device/syncdlg.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
@@ -30,6 +34,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
@@ -184,6 +189,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!device->data(ROLE_ONLINE).toBool(), 15000);
 
         window->close();
+        QApplication::removeTranslator(&translator);
+    }
+
+    // Two failures as the user meets them: a download that does not fit on
+    // the disk, and a damaged database at start.
+    void failuresAreTold()
+    {
+        QTranslator translator;
+        if (qEnvironmentVariableIsSet("HALVIEN_SCREENSHOT_JP") && translator.load(":/translations/jp.qm"))
+            QApplication::installTranslator(&translator);
+        QTemporaryDir data;
+        AppConfig::instance()->setDataDir(data.path());
+
+        auto* window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const int monitor = VirtualMonitor::attach(SampleMonitorBuilder::standardImage(50, "TAL0031", 2));
+        SyncDlg* sync = window->syncDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(sync->isVisible() && sync->cardCount() == 1, 15000);
+        dIdevaz2::setFreeSpaceFunction([](const QString&) -> qint64 { return 3000; });
+        QTest::mouseClick(sync->findChild<QPushButton*>("btnDownload"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->isDownloading(), 30000);
+        dIdevaz2::setFreeSpaceFunction(nullptr);
+        QTRY_COMPARE(sync->card(0)->failureShown(),
+                     DownloadDeviceWidget::failureText(int(DownloadFailure::DiskFull)));
+        save(sync, "sync-dialog-disk-full");
+        QTest::mouseClick(sync->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        VirtualMonitor::detach(monitor);
+        window->close();
+
+        QTemporaryDir damaged;
+        QFile garbage(damaged.filePath("HalvienOrb.db"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(4096, 'z')) == 4096);
+        garbage.close();
+        QString asked;
+        QTimer shooter;
+        shooter.setInterval(20);
+        connect(&shooter, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !asked.isEmpty())
+                return;
+            asked = box->text();
+            QTest::qWait(300);
+            save(box, "damaged-database");
+            box->done(QMessageBox::No);
+        });
+        shooter.start();
+        QVERIFY(!DataDirGuard::prepare(nullptr, damaged.path()));
+        QVERIFY(asked.contains(QDir::toNativeSeparators(garbage.fileName())));
         QApplication::removeTranslator(&translator);
     }
 
