@@ -1,6 +1,6 @@
 #include "app/datadirguard.h"
 
-#include "app/datadirlock.h"
+#include "app/base/datadirlock.h"
 #include "cards/mymessagebox.h"
 #include "db/dboperator.h"
 

@@ -1,9 +1,9 @@
 #include "app/movefilethread.h"
 
-#include "app/appconfig.h"
-#include "app/datadirlock.h"
-#include "app/privatefiles.h"
-#include "app/datadirvalidator.h"
+#include "app/base/appconfig.h"
+#include "app/base/datadircheck.h"
+#include "app/base/datadirlock.h"
+#include "app/base/privatefiles.h"
 #include "db/dboperator.h"
 
 #include <QCoreApplication>
@@ -33,12 +33,12 @@ MoveFileThread::~MoveFileThread()
 
 void MoveFileThread::setDest(const QString& path)
 {
-    m_dest = DataDirValidator::fromPlatformPath(path);
+    m_dest = DataDirCheck::fromPlatformPath(path);
 }
 
 void MoveFileThread::setSource(const QString& path)
 {
-    m_source = DataDirValidator::fromPlatformPath(path);
+    m_source = DataDirCheck::fromPlatformPath(path);
     // dataDir may already name the destination; until the copy is made,
     // every connection keeps to the file at the source.
     DbOperator::pinDatabaseFile(m_source + QLatin1Char('/') + kDbFileName);
@@ -80,7 +80,7 @@ void MoveFileThread::run()
     m_error.clear();
     m_leftBehind.clear();
 
-    if (DataDirValidator::isSameDirectory(m_source, m_dest)) {
+    if (DataDirCheck::isSameDirectory(m_source, m_dest)) {
         settle(m_source);
         emit moveFinish();
         return;

@@ -1,6 +1,6 @@
 #include "browser/checkdispcontroller.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "cards/checkitembase.h"
 #include "cards/checkitemsignal.h"
 #include "cards/dailywidget.h"
@@ -15,11 +15,12 @@
 #include "cards/pelindrawidget.h"
 #include "cards/slmwidget.h"
 #include "cards/spotwidget.h"
+#include "cards/stylesheet.h"
 #include "cards/tempwidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "device/devicefiles.h"
-#include "device/devicewidget.h"
+#include "device/ui/devicewidget.h"
 
 #include <QDebug>
 #include <QFile>
@@ -61,9 +62,7 @@ void CheckDispController::setListWidget(MyListWidget* list)
     // Cards are built as rows come into view.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CheckDispController::buildVisibleCards);
     connect(m_list, &MyListWidget::onResize, this, &CheckDispController::buildVisibleCards, Qt::QueuedConnection);
-    QFile sheet(QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        m_list->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    StyleSheet::apply(m_list, QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
 }
 
 CheckItemBase* CheckDispController::cardOf(QListWidgetItem* item)

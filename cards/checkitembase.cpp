@@ -1,11 +1,11 @@
 #include "cards/checkitembase.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "cards/checkitemsignal.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
-#include "db/records.h"
 #include "device/devicefiles.h"
+#include "model/records.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/userinfo.h"
+#include "model/userinfo.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 DailyWidget::DailyWidget(QWidget* parent)
     : QWidget(parent)

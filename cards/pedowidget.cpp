@@ -1,12 +1,12 @@
 #include "cards/pedowidget.h"
 #include "ui_pedowidget.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "cards/checkitemsignal.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 PedoWidget::PedoWidget(QWidget* parent)
     : QWidget(parent)

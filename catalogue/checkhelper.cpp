@@ -1,8 +1,8 @@
 #include "catalogue/checkhelper.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "catalogue/resourceicon.h"
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QCoreApplication>
 #include <QDate>

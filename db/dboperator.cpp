@@ -1,8 +1,8 @@
 #include "db/dboperator.h"
 
-#include "app/appconfig.h"
-#include "app/privatefiles.h"
-#include "app/processsingleton.h"
+#include "app/base/appconfig.h"
+#include "app/base/privatefiles.h"
+#include "app/base/processsingleton.h"
 #include "catalogue/checkhelper.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "catalogue/checkfunc.h"
-#include "db/deviceinfo.h"
-#include "db/records.h"
-#include "db/userinfo.h"
+#include "model/deviceinfo.h"
+#include "model/records.h"
+#include "model/userinfo.h"
 
 #include <QObject>
 #include <QPair>

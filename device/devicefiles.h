@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/checkfunc.h"
-#include "db/records.h"
-#include "db/userinfo.h"
+#include "model/records.h"
+#include "model/userinfo.h"
 
 #include <QByteArray>
 #include <QDebug>

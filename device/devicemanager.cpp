@@ -1,6 +1,6 @@
 #include "device/devicemanager.h"
 
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
 

@@ -1,11 +1,11 @@
 #include "device/halviendevice.h"
 
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "db/records.h"
 #include "device/devicefiles.h"
 #include "device/didevaz2.h"
+#include "model/records.h"
 
 #include <QDebug>
 #include <QDir>

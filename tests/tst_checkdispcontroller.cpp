@@ -3,7 +3,7 @@
 #include "cardtestutil.h"
 #include "messageboxanswerer.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
 #include "cards/checkitemsignal.h"
@@ -11,7 +11,7 @@
 #include "cards/nodatawidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "device/devicewidget.h"
+#include "device/ui/devicewidget.h"
 
 #include <QKeyEvent>
 #include <QLabel>

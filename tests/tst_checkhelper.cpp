@@ -1,8 +1,8 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 class TestCheckHelper : public QObject
 {

@@ -1,6 +1,6 @@
-#include "app/datadirlock.h"
+#include "app/base/datadirlock.h"
 
-#include "app/processsingleton.h"
+#include "app/base/processsingleton.h"
 
 #include <QDebug>
 #include <QDir>

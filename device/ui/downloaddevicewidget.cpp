@@ -1,4 +1,4 @@
-#include "device/downloaddevicewidget.h"
+#include "device/ui/downloaddevicewidget.h"
 #include "ui_downloaddevicewidget.h"
 
 #include "catalogue/resourceicon.h"

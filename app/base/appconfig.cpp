@@ -1,7 +1,7 @@
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 
-#include "app/privatefiles.h"
-#include "app/processsingleton.h"
+#include "app/base/privatefiles.h"
+#include "app/base/processsingleton.h"
 
 #include <QDebug>
 #include <QDir>

@@ -6,6 +6,17 @@
 
 #include <cstdlib>
 
+namespace ProcessSingletons {
+
+// Every process-wide object that exists, in the order they were created:
+// destroyAll() ends them newest first, so an object that used another while
+// it was built (the database access reads the configuration) goes before it.
+void registerDestroy(void (*destroy)());
+void unregisterDestroy(void (*destroy)());
+void destroyAll();
+
+} // namespace ProcessSingletons
+
 // Process-wide object created on first use and destroyed at process exit.
 // Creation is guarded by a three-state word (0 none, 1 being created,
 // 2 ready): the first caller builds the object, later callers yield until it
@@ -23,6 +34,7 @@ public:
             s_object.storeRelease(object);
             if (s_exitHook.testAndSetOrdered(0, 1))
                 std::atexit(&ProcessSingleton::destroy);
+            ProcessSingletons::registerDestroy(&ProcessSingleton::destroy);
             s_state.storeRelease(Ready);
             return object;
         }
@@ -40,6 +52,7 @@ public:
     {
         if (!s_state.testAndSetOrdered(Ready, Creating))
             return;
+        ProcessSingletons::unregisterDestroy(&ProcessSingleton::destroy);
         T* object = s_object.fetchAndStoreOrdered(nullptr);
         delete object;
         s_state.storeRelease(None);

@@ -1,29 +1,8 @@
-#include "app/appresources.h"
+#include "catalogue/fontsubstitutions.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
-
-#include <QtGlobal>
-
-static void initAll()
-{
-    Q_INIT_RESOURCE(images);
-    Q_INIT_RESOURCE(styles);
-    Q_INIT_RESOURCE(ddl);
-    Q_INIT_RESOURCE(translations);
-}
-
-void halvienInitResources()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    initAll();
-}
 
 void halvienInstallFontSubstitutions()
 {
@@ -54,13 +33,4 @@ void halvienInstallFontSubstitutions()
         if (!subs.isEmpty())
             QFont::insertSubstitutions(family, subs);
     }
-}
-
-bool halvienApplyStyleSheet()
-{
-    QFile styleSheet(QStringLiteral(":/res/qss/qsstest.qss"));
-    if (!qApp || !styleSheet.open(QIODevice::ReadOnly))
-        return false;
-    qApp->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
-    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/deviceinfo.h"
+#include "model/deviceinfo.h"
 
 #include <QWidget>
 

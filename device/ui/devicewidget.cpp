@@ -1,4 +1,4 @@
-#include "device/devicewidget.h"
+#include "device/ui/devicewidget.h"
 #include "ui_devicewidget.h"
 
 #include "catalogue/resourceicon.h"

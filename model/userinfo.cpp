@@ -1,4 +1,4 @@
-#include "db/userinfo.h"
+#include "model/userinfo.h"
 
 const QString UserInfo::kNoUserId = QStringLiteral("da5bf7m7kgq0f");
 

@@ -1,21 +1,21 @@
-#include "device/syncdlg.h"
+#include "device/ui/syncdlg.h"
 #include "ui_syncdlg.h"
 
-#include "app/appconfig.h"
-#include "app/privatefiles.h"
-#include "db/dboperator.h"
-#include "device/deviceimporter.h"
-#include "device/devicefiles.h"
-#include "device/devicemanager.h"
-#include "device/downloaddevicewidget.h"
-#include "device/halviendevice.h"
+#include "app/base/appconfig.h"
+#include "app/base/privatefiles.h"
 #include "cards/mymessagebox.h"
+#include "cards/stylesheet.h"
+#include "db/dboperator.h"
+#include "device/devicefiles.h"
+#include "device/deviceimporter.h"
+#include "device/devicemanager.h"
+#include "device/halviendevice.h"
+#include "device/ui/downloaddevicewidget.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QTimer>
@@ -27,9 +27,7 @@ SyncDlg::SyncDlg(QWidget* parent)
     ui->setupUi(this);
     setWindowTitle(tr("connect"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    QFile style(QStringLiteral(":/res/qss/sync.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(style.readAll()));
+    StyleSheet::apply(this, QStringLiteral(":/res/qss/sync.qss"));
 
     m_manager = new deviceManager;
     m_manager->moveToThread(&m_managerThread);

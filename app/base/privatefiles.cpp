@@ -1,4 +1,4 @@
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QDate>
 #include <QTime>
