@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kDbFileName = QStringLiteral("HalvienOrb.db");
-
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -67,7 +65,7 @@ bool DataDirGuard::prepare(QWidget* parent, const QString& dataDir)
                                   QMessageBox::NoButton, QMessageBox::Warning);
     }
 
-    const QString file = QDir::cleanPath(dataDir) + QLatin1Char('/') + kDbFileName;
+    const QString file = DbOperator::fileIn(QDir::cleanPath(dataDir));
     switch (DbOperator::inspectFile(file)) {
     case DbOperator::FileMissing:
     case DbOperator::FileFine:

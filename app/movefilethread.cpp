@@ -13,12 +13,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-namespace {
-
-const QString kDbFileName = QStringLiteral("HalvienOrb.db");
-
-} // namespace
-
 MoveFileThread::MoveFileThread(QObject* parent)
     : QThread(parent)
 {
@@ -41,7 +35,7 @@ void MoveFileThread::setSource(const QString& path)
     m_source = DataDirCheck::fromPlatformPath(path);
     // dataDir may already name the destination; until the copy is made,
     // every connection keeps to the file at the source.
-    DbOperator::pinDatabaseFile(m_source + QLatin1Char('/') + kDbFileName);
+    DbOperator::pinDatabaseFile(DbOperator::fileIn(m_source));
     m_pinned = true;
 
     const QVector<DeviceInfo> devices = DbOperator::instance()->allDevices();
@@ -97,8 +91,7 @@ void MoveFileThread::run()
         emit moveFinish();
         return;
     }
-    if (!DbOperator::moveDatabaseFile(m_source + QLatin1Char('/') + kDbFileName,
-                                      m_dest + QLatin1Char('/') + kDbFileName, &error)) {
+    if (!DbOperator::moveDatabaseFile(DbOperator::fileIn(m_source), DbOperator::fileIn(m_dest), &error)) {
         // Without the database at the new place the wave files would lose
         // their measurements: nothing moves, the old directory stays.
         m_error = error;

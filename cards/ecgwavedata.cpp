@@ -1,6 +1,7 @@
 #include "cards/ecgwavedata.h"
 
 #include "catalogue/checkhelper.h"
+#include "catalogue/devicemodels.h"
 #include "db/dboperator.h"
 #include "device/ecgwavefile.h"
 
@@ -69,5 +70,5 @@ QString EcgWaveData::resultText(quint8 code)
 bool EcgWaveData::deviceWithoutQt(const QString& sn)
 {
     const DeviceInfo device = DbOperator::instance()->device(sn);
-    return !device.isEmpty() && (device.hwMajor == 50 || device.hwMajor == 51);
+    return !device.isEmpty() && !DeviceModels::measuresQt(device.hwMajor);
 }

@@ -572,7 +572,12 @@ QString DbOperator::databaseFile()
         if (!g_pinnedFile.isEmpty())
             return g_pinnedFile;
     }
-    return AppConfig::instance()->dataDir() + QLatin1Char('/') + kDbFileName;
+    return fileIn(AppConfig::instance()->dataDir());
+}
+
+QString DbOperator::fileIn(const QString& dataDir)
+{
+    return dataDir + QLatin1Char('/') + kDbFileName;
 }
 
 DbOperator::FileState DbOperator::inspectFile(const QString& file, QString* detail)

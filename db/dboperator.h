@@ -58,6 +58,8 @@ public:
     // The file that connections opened now use: dataDir/HalvienOrb.db, or the
     // old file while a relocation has not copied it yet.
     static QString databaseFile();
+    // The database file of a data directory: dataDir/HalvienOrb.db.
+    static QString fileIn(const QString& dataDir);
 
     // What a database file is like before the program uses it. Damaged
     // covers a file that is not a database, one whose pages do not fit

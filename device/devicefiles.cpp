@@ -1,6 +1,7 @@
 #include "device/devicefiles.h"
 
 #include "catalogue/checkhelper.h"
+#include "catalogue/devicemodels.h"
 
 #include <QDate>
 #include <QFile>
@@ -12,6 +13,7 @@
 const char* const DeviceFiles::kSleepOxiDeviceName = "sleepOXI";
 const char* const DeviceFiles::kSleepEcgDeviceName = "sleepECG";
 const char* const DeviceFiles::kEmptySerial = "000000";
+const char* const DeviceFiles::kDownloadFolderPrefix = "temp_";
 
 bool DeviceFiles::readWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes)
 {
@@ -52,7 +54,7 @@ UserInfo DeviceFiles::user(const UserFileRecord& record, const QString& sn, int 
     info.isXUser = 0;
     info.name = fieldText(record.name, sizeof record.name);
     info.userid = sn + info.name + QLatin1Char('0');
-    info.sex = modelCode == 51 ? 2 : record.sex;
+    info.sex = DeviceModels::usersHaveSex(modelCode) ? record.sex : 2;
     info.setBirthday(QDate(record.birthYear, record.birthMonth, record.birthDay));
     info.height = record.height;
     info.weight = record.weight;
@@ -188,7 +190,17 @@ QString DeviceFiles::downloadFolder(const QString& dataDir, const QString& sn)
 {
     if (!canNameFolder(dataDir, sn))
         return QString();
-    return QStringLiteral("%1/temp_%2/").arg(dataDir, sn);
+    return dataDir + QLatin1Char('/') + downloadFolderName(sn) + QLatin1Char('/');
+}
+
+QString DeviceFiles::downloadFolderName(const QString& sn)
+{
+    return QLatin1String(kDownloadFolderPrefix) + sn;
+}
+
+bool DeviceFiles::isDownloadFolderName(const QString& name)
+{
+    return name.startsWith(QLatin1String(kDownloadFolderPrefix));
 }
 
 QByteArray DeviceFiles::serialField(const DeviceRecord& record)

@@ -50,8 +50,9 @@ public:
 
     // ----- Users -------------------------------------------------------
 
-    // A usr.dat entry: userid = serial + name + "0". On a Halvien Mira
-    // (model 51) the sex is not given (2), whatever the file says.
+    // A usr.dat entry: userid = serial + name + "0". On a model whose users
+    // have no sex (DeviceModels, the Halvien Mira) it is "not given" (2),
+    // whatever the file says.
     static UserInfo user(const UserFileRecord& record, const QString& sn, int modelCode);
     // An xusr.dat entry: userid = serial + medical id + "1".
     static UserInfo xUser(const XUserFileRecord& record, const QString& sn);
@@ -101,6 +102,12 @@ public:
     // "<dataDir>/temp_<sn>/", where a download collects the files; empty as
     // waveFolder.
     static QString downloadFolder(const QString& dataDir, const QString& sn);
+    // "temp_": what the names of the download folders begin with.
+    static const char* const kDownloadFolderPrefix;
+    // "temp_<sn>".
+    static QString downloadFolderName(const QString& sn);
+    // Whether a folder's name is that of a download folder.
+    static bool isDownloadFolderName(const QString& name);
 
     // ----- Device ------------------------------------------------------
 

@@ -24,7 +24,7 @@ bool DeviceImporter::isDownloadFolder(const QString& dataDir, const QString& pat
         return false;
     const QFileInfo folder(QDir::cleanPath(path));
     // A link in its place could lead anywhere; it is not what a download made.
-    return folder.fileName().startsWith(QLatin1String("temp_")) && !PrivateFiles::isSymLink(folder.filePath())
+    return DeviceFiles::isDownloadFolderName(folder.fileName()) && !PrivateFiles::isSymLink(folder.filePath())
         && QDir::cleanPath(folder.absolutePath()) == QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath());
 }
 
@@ -95,7 +95,7 @@ bool DeviceImporter::readDevice(const QString& folder, DeviceRecord& record, QSt
     }
     *sn = DeviceFiles::serialNumber(record);
     // The rows and files must go to the monitor the folder was made for.
-    if (QDir(folder).dirName() != QStringLiteral("temp_") + *sn) {
+    if (QDir(folder).dirName() != DeviceFiles::downloadFolderName(*sn)) {
         qWarning().noquote() << "import of" << folder << "abandoned: dev.dat names the monitor" << *sn;
         return false;
     }

@@ -360,7 +360,7 @@ QString halvienDevice::serialProblem(const DeviceRecord& record)
                 .arg(QString::fromLatin1(raw.toHex(' ')));
         }
     }
-    if (raw.toLower().startsWith("temp_"))
+    if (raw.toLower().startsWith(DeviceFiles::kDownloadFolderPrefix))
         return QStringLiteral("its serial number %1 would share a folder with a download folder")
             .arg(QString::fromLatin1(raw));
     return QString();
