@@ -306,12 +306,13 @@ public:
         qWarning().noquote() << m_table << "row" << key << "skipped:" << m_misfit;
     }
 
+    // By value: the fields of the packed records are not aligned.
     template <typename T>
-    void integer(const char* column, T& out)
+    T integer(const char* column)
     {
         qlonglong value = 0;
-        out = integerIn(column, qlonglong(std::numeric_limits<T>::min()), qlonglong(std::numeric_limits<T>::max()),
-                        &value)
+        return integerIn(column, qlonglong(std::numeric_limits<T>::min()), qlonglong(std::numeric_limits<T>::max()),
+                         &value)
             ? T(value)
             : T{};
     }
@@ -415,7 +416,7 @@ private:
     QString m_misfit;
 };
 
-#define HALVIEN_INT(field) row.integer(#field, r.field)
+#define HALVIEN_INT(field) r.field = row.integer<decltype(r.field)>(#field)
 
 void readInto(Row& row, EcgRecord& r)
 {
@@ -536,23 +537,17 @@ bool readDevice(Row& row, DeviceInfo& d)
     row.start();
     d = DeviceInfo();
     const QString sn = row.text("sn");
-    quint8 hwMajor = 0;
-    quint8 hwMinor = 0;
-    quint16 bootloaderVer = 0;
-    qlonglong hardwareVer = 0;
-    quint32 appVer = 0;
-    quint32 languageVer = 0;
-    quint16 agreementVer = 0;
     if (sn.isEmpty())
         row.misfit(QStringLiteral("no serial number"));
-    row.integer("hwMajor", hwMajor);
-    row.integer("hwMinor", hwMinor);
-    row.integer("bootloaderVer", bootloaderVer);
+    const quint8 hwMajor = row.integer<quint8>("hwMajor");
+    const quint8 hwMinor = row.integer<quint8>("hwMinor");
+    const quint16 bootloaderVer = row.integer<quint16>("bootloaderVer");
+    qlonglong hardwareVer = 0;
     row.integerIn("hardwareVer", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(),
                   &hardwareVer);
-    row.integer("appVer", appVer);
-    row.integer("languageVer", languageVer);
-    row.integer("agreementVer", agreementVer);
+    const quint32 appVer = row.integer<quint32>("appVer");
+    const quint32 languageVer = row.integer<quint32>("languageVer");
+    const quint16 agreementVer = row.integer<quint16>("agreementVer");
     if (!row.fits()) {
         row.logSkipped(sn);
         return false;
