@@ -365,6 +365,17 @@ public:
         return i < 0 ? QString() : m_query.value(i).toString();
     }
 
+    // A key column (serial number, flow id, user id): text, or the statements
+    // that look the row up again by it would never find it.
+    QString key(const char* column)
+    {
+        const int i = index(column);
+        const QVariant value = i < 0 ? QVariant() : m_query.value(i);
+        if (value.userType() != QMetaType::QString || value.isNull())
+            misfit(QStringLiteral("%1 = %2 is no text").arg(QLatin1String(column), shown(value)));
+        return value.toString();
+    }
+
     // The check time, which names the measurement's key and files; a text
     // that is not one marks the row.
     DevDateTime checkTime()
@@ -481,8 +492,8 @@ bool readMeasurement(Row& row, R& r, const QString& sn)
 {
     row.start();
     r = R{};
+    const QString flowid = row.key("flowid");
     readInto(row, r);
-    const QString flowid = row.text("flowid");
     if (row.fits()) {
         const QString key = checkTimeOf(r.dt);
         const bool belongs = sn.isNull() ? flowid.size() > key.size() && flowid.startsWith(key) : flowid == key + sn;
@@ -511,6 +522,7 @@ bool readUser(Row& row, UserInfo& user, const char* keyColumn = "userid")
     row.integerIn("height", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(), &height);
     row.integerIn("weight", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(), &weight);
     row.integerIn("isXUser", 0, 1, &isXUser);
+    row.key(keyColumn);
     if (!row.fits()) {
         row.logSkipped(row.text(keyColumn));
         return false;
@@ -536,7 +548,7 @@ bool readDevice(Row& row, DeviceInfo& d)
 {
     row.start();
     d = DeviceInfo();
-    const QString sn = row.text("sn");
+    const QString sn = row.key("sn");
     if (sn.isEmpty())
         row.misfit(QStringLiteral("no serial number"));
     const quint8 hwMajor = row.integer<quint8>("hwMajor");

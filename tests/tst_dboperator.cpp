@@ -918,6 +918,8 @@ private slots:
             << "update tb_device set appVer = -1 where sn = 'AB123'" << "tb_device row AB123 skipped";
         QTest::newRow("device without serial number")
             << "update tb_device set sn = '' where sn = 'AB123'" << "tb_device row  skipped";
+        QTest::newRow("device serial number as blob")
+            << "update tb_device set sn = x'4142' where sn = 'AB123'" << "tb_device row AB skipped";
     }
     void tamperedUsersAndDevicesAreSkipped()
     {

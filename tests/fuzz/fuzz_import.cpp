@@ -89,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = dataDir + QLatin1Char('/') + folderName(devDat, flags & 4) + QLatin1Char('/');
     if (!QDir().mkpath(folder) || !writeFile(folder + QStringLiteral("dev.dat"), devDat))
         __builtin_trap();
-    for (const FuzzFormats::FolderFile& file : qAsConst(files)) {
-        if (!writeFile(folder + file.path, file.bytes))
-            __builtin_trap();
-    }
+    // A path may clash with an entry written before it (a stray file named
+    // like a wave folder); the later one is left out.
+    for (const FuzzFormats::FolderFile& file : qAsConst(files))
+        writeFile(folder + file.path, file.bytes);
     QString inTheWay;
     if (flags & 8) {
         // A wave file the data directory holds already stays as it is.
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString sn = folderName(devDat, false).mid(5);
             if (file.path.count(QLatin1Char('/')) == 1 && !file.path.startsWith(QLatin1String("other/"))) {
                 inTheWay = dataDir + QLatin1Char('/') + sn + QLatin1Char('/') + file.path;
-                writeFile(inTheWay, QByteArrayLiteral("stored"));
+                if (!writeFile(inTheWay, QByteArrayLiteral("stored")))
+                    inTheWay.clear();
                 break;
             }
         }

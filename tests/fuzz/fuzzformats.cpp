@@ -223,7 +223,7 @@ FolderFile folderFile(int kind, int arg, const QByteArray& body)
     case 12: {
         QString name = waveName(body.left(7));
         if (name.isEmpty())
-            name = QString::fromLatin1(body.left(7).toHex());
+            name = QStringLiteral("x") + QString::fromLatin1(body.left(7).toHex());
         return {QLatin1String(kWaveFolders[arg % 5]) + QLatin1Char('/') + name
                     + QLatin1String(kWaveSuffixes[(arg / 5) % 6]),
                 body.mid(7)};
