@@ -3,7 +3,12 @@
 #include <QMetaType>
 
 // The measurement types, one bit each. Stored in tb_devCheck.checkType.
-enum CHECKFUNC {
+//
+// Types arrive as plain integers (the database, the tree's item data, a
+// signal argument). With a fixed underlying type every int is a value of the
+// enumeration, so converting one is never undefined; whether it names a type
+// is CheckHelper::isCheckFunc's question.
+enum CHECKFUNC : int {
     FUNC_ECG = 1,
     FUNC_OXI = 2,
     FUNC_TEMP = 4,

@@ -63,6 +63,11 @@ QStringList g_ecgResults;
 
 } // namespace
 
+bool CheckHelper::isCheckFunc(int value)
+{
+    return row(CHECKFUNC(value)) != nullptr;
+}
+
 QString CheckHelper::fileName(CHECKFUNC func)
 {
     const TypeRow* r = row(func);

@@ -17,6 +17,10 @@ class CheckHelper : public QObject
     Q_OBJECT
 
 public:
+    // Whether a stored or passed integer is one of the types above; every
+    // other value has no table, file, folder or card.
+    static bool isCheckFunc(int value);
+
     static QString fileName(CHECKFUNC func);
     static QString tableName(CHECKFUNC func);
     static QIcon treeIcon(CHECKFUNC func);

@@ -27,7 +27,9 @@
 #include <QTime>
 #include <QWriteLocker>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -282,22 +284,110 @@ void logFailure(const QString& what, const QSqlQuery& query, const QString& stat
 
 // --- Reading rows ----------------------------------------------------------
 
-// Column lookup by name, resolved once per result.
+// One result row after another: columns looked up by name once per result,
+// and every stored integer checked against the field it goes into.
+//
+// A value the field cannot hold, or that is no integer at all, marks the row
+// as not fitting, and the reader skips the row with a log line naming the
+// table and the key. The writers never store such a value, so it was put
+// there by hand or by damage; cut down to the field's width it would show
+// another value than the stored one, and a code or a type outside its table
+// must never reach the lookups of the catalogue and the cards.
 class Row
 {
 public:
-    explicit Row(const QSqlQuery& query) : m_query(query), m_record(query.record()) {}
-
-    qlonglong integer(const char* column)
+    Row(const QSqlQuery& query, const QString& table)
+        : m_query(query)
+        , m_record(query.record())
+        , m_table(table)
     {
-        const int i = index(column);
-        return i < 0 ? 0 : m_query.value(i).toLongLong();
     }
+
+    // Forgets what did not fit in the row before.
+    void start() { m_misfit.clear(); }
+    bool fits() const { return m_misfit.isEmpty(); }
+    void misfit(const QString& why)
+    {
+        if (m_misfit.isEmpty())
+            m_misfit = why;
+    }
+    void logSkipped(const QString& key) const
+    {
+        qWarning().noquote() << m_table << "row" << key << "skipped:" << m_misfit;
+    }
+
+    // By value: the fields of the packed records are not aligned.
+    template <typename T>
+    T integer(const char* column)
+    {
+        qlonglong value = 0;
+        return integerIn(column, qlonglong(std::numeric_limits<T>::min()), qlonglong(std::numeric_limits<T>::max()),
+                         &value)
+            ? T(value)
+            : T{};
+    }
+
+    // The column's integer when it lies in [min, max]; otherwise the row is
+    // marked and *out is 0. A column the table does not have reads as 0.
+    bool integerIn(const char* column, qlonglong min, qlonglong max, qlonglong* out)
+    {
+        *out = 0;
+        const int i = index(column);
+        if (i < 0)
+            return true;
+        const QVariant value = m_query.value(i);
+        bool ok = false;
+        qlonglong n = 0;
+        if (!value.isNull()) {
+            switch (value.userType()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+                n = value.toLongLong(&ok);
+                break;
+            case QMetaType::Double: {
+                // Only an exact integer; a double beyond 2^53 is no longer one.
+                const double d = value.toDouble();
+                ok = std::isfinite(d) && std::floor(d) == d && std::fabs(d) <= 9007199254740992.0;
+                n = ok ? qlonglong(d) : 0;
+                break;
+            }
+            case QMetaType::QString:
+                n = value.toString().trimmed().toLongLong(&ok);
+                break;
+            default:
+                break;
+            }
+        }
+        if (!ok || n < min || n > max) {
+            misfit(QStringLiteral("%1 = %2 does not fit %3..%4")
+                       .arg(QLatin1String(column), shown(value))
+                       .arg(min)
+                       .arg(max));
+            return false;
+        }
+        *out = n;
+        return true;
+    }
+
     QString text(const char* column)
     {
         const int i = index(column);
         return i < 0 ? QString() : m_query.value(i).toString();
     }
+
+    // A key column (serial number, flow id, user id): text, or the statements
+    // that look the row up again by it would never find it.
+    QString key(const char* column)
+    {
+        const int i = index(column);
+        const QVariant value = i < 0 ? QVariant() : m_query.value(i);
+        if (value.userType() != QMetaType::QString || value.isNull())
+            misfit(QStringLiteral("%1 = %2 is no text").arg(QLatin1String(column), shown(value)));
+        return value.toString();
+    }
+
+    // The check time, which names the measurement's key and files; a text
+    // that is not one marks the row.
     DevDateTime checkTime()
     {
         // Date and time are parsed apart: as one local date-time, a moment
@@ -306,8 +396,8 @@ public:
         DevDateTime dt{};
         const QDate date = QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd"));
         const QTime time = QTime::fromString(t.mid(8), QStringLiteral("HHmmss"));
-        if (t.size() != 14 || !date.isValid() || !time.isValid()) {
-            qWarning().noquote() << "stored check time is not valid:" << t;
+        if (t.size() != 14 || !date.isValid() || !time.isValid() || date.year() < 1900) {
+            misfit(QStringLiteral("checktime = %1 is not a check time").arg(shown(m_query.value(index("checktime")))));
             return dt;
         }
         dt.year = qint16(date.year());
@@ -330,12 +420,24 @@ private:
         return i;
     }
 
+    static QString shown(const QVariant& value)
+    {
+        if (value.isNull())
+            return QStringLiteral("NULL");
+        QString text = value.toString();
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+
     const QSqlQuery& m_query;
     QSqlRecord m_record;
+    QString m_table;
     QHash<const char*, int> m_indexes;
+    QString m_misfit;
 };
 
-#define HALVIEN_INT(field) r.field = decltype(r.field)(row.integer(#field))
+#define HALVIEN_INT(field) r.field = row.integer<decltype(r.field)>(#field)
 
 void readInto(Row& row, EcgRecord& r)
 {
@@ -390,55 +492,121 @@ void readInto(Row& row, NibpRecord& r)
 
 #undef HALVIEN_INT
 
-void readUser(Row& row, UserInfo& user)
+// One measurement row. Its flow id must be its check time followed by the
+// serial number (sn, or any when sn is null): the list deletes and finds the
+// wave files by the check time, so a row whose key says otherwise would take
+// another measurement's rows and files with it. False, logged, when the row
+// does not fit.
+template <typename R>
+bool readMeasurement(Row& row, R& r, const QString& sn)
 {
+    row.start();
+    r = R{};
+    const QString flowid = row.key("flowid");
+    readInto(row, r);
+    if (row.fits()) {
+        const QString key = checkTimeOf(r.dt);
+        const bool belongs = sn.isNull() ? flowid.size() > key.size() && flowid.startsWith(key) : flowid == key + sn;
+        if (!belongs)
+            row.misfit(QStringLiteral("its flow id is not check time %1 and a serial number").arg(key));
+    }
+    if (!row.fits()) {
+        row.logSkipped(flowid);
+        r = R{};
+        return false;
+    }
+    return true;
+}
+
+// Sex as the user files give it (-1..255), height and weight as written
+// (16 bits, either sign), isXUser 0 or 1. False, logged under the row's key
+// column, when the row does not fit.
+bool readUser(Row& row, UserInfo& user, const char* keyColumn = "userid")
+{
+    row.start();
+    qlonglong sex = 0;
+    qlonglong height = 0;
+    qlonglong weight = 0;
+    qlonglong isXUser = 0;
+    row.integerIn("sex", -1, 255, &sex);
+    row.integerIn("height", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(), &height);
+    row.integerIn("weight", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(), &weight);
+    row.integerIn("isXUser", 0, 1, &isXUser);
+    row.key(keyColumn);
+    if (!row.fits()) {
+        row.logSkipped(row.text(keyColumn));
+        return false;
+    }
     user.userid = row.text("userid");
     user.medicalid = row.text("medicalid");
     user.name = row.text("name");
-    user.sex = int(row.integer("sex"));
-    user.height = quint16(row.integer("height"));
-    user.weight = quint16(row.integer("weight"));
+    user.sex = int(sex);
+    user.height = quint16(height);
+    user.weight = quint16(weight);
+    user.isXUser = quint8(isXUser);
     QString birthday = row.text("birthday");
     birthday.remove(QLatin1Char('-'));
     birthday.remove(QLatin1Char('/'));
     user.setBirthday(QDate::fromString(birthday, QStringLiteral("yyyyMMdd")));
+    return true;
 }
 
-DeviceInfo readDevice(Row& row)
+// The fields of the information block at their widths; hardwareVer is
+// written signed. The model code decides which types the tree shows. False,
+// logged, when the row does not fit.
+bool readDevice(Row& row, DeviceInfo& d)
 {
-    DeviceInfo d;
-    d.sn = row.text("sn");
+    row.start();
+    d = DeviceInfo();
+    const QString sn = row.key("sn");
+    if (sn.isEmpty())
+        row.misfit(QStringLiteral("no serial number"));
+    const quint8 hwMajor = row.integer<quint8>("hwMajor");
+    const quint8 hwMinor = row.integer<quint8>("hwMinor");
+    const quint16 bootloaderVer = row.integer<quint16>("bootloaderVer");
+    qlonglong hardwareVer = 0;
+    row.integerIn("hardwareVer", std::numeric_limits<qint16>::min(), std::numeric_limits<quint16>::max(),
+                  &hardwareVer);
+    const quint32 appVer = row.integer<quint32>("appVer");
+    const quint32 languageVer = row.integer<quint32>("languageVer");
+    const quint16 agreementVer = row.integer<quint16>("agreementVer");
+    if (!row.fits()) {
+        row.logSkipped(sn);
+        return false;
+    }
+    d.sn = sn;
     d.dispname = row.text("dispname");
-    d.hwMajor = int(row.integer("hwMajor"));
-    d.hwMinor = int(row.integer("hwMinor"));
-    d.agreementVer = int(row.integer("agreementVer"));
-    d.appVer = int(row.integer("appVer"));
-    d.bootloaderVer = int(row.integer("bootloaderVer"));
-    d.hardwareVer = quint16(row.integer("hardwareVer"));
-    d.languageVer = int(row.integer("languageVer"));
-    return d;
+    d.hwMajor = hwMajor;
+    d.hwMinor = hwMinor;
+    d.bootloaderVer = bootloaderVer;
+    d.hardwareVer = quint16(hardwareVer);
+    // Versions above 2^31 come back negative; their bytes are what counts.
+    d.appVer = int(appVer);
+    d.languageVer = int(languageVer);
+    d.agreementVer = agreementVer;
+    return true;
 }
 
 template <typename R>
-void appendChecks(QSqlQuery& query, DbOperator::CheckList& list, bool withUser)
+void appendChecks(QSqlQuery& query, const QString& table, const QString& sn, DbOperator::CheckList& list,
+                  bool withUser)
 {
-    Row row(query);
+    Row row(query, table);
     while (query.next()) {
-        auto* r = new R{};
-        readInto(row, *r);
-        list.append(qMakePair(withUser ? row.text("userid") : UserInfo::kNoUserId, static_cast<void*>(r)));
+        R r;
+        if (!readMeasurement(row, r, sn))
+            continue;
+        list.append(qMakePair(withUser ? row.text("userid") : UserInfo::kNoUserId, static_cast<void*>(new R(r))));
     }
 }
 
 template <typename R>
-bool readOne(QSqlQuery& query, R& out)
+bool readOne(QSqlQuery& query, const QString& table, R& out)
 {
     if (!query.next())
         return false;
-    Row row(query);
-    out = R{};
-    readInto(row, out);
-    return true;
+    Row row(query, table);
+    return readMeasurement(row, out, QString());
 }
 
 } // namespace
@@ -1156,9 +1324,12 @@ QVector<DeviceInfo> DbOperator::allDevices()
         logFailure(QStringLiteral("select all devices failed : "), query, QString());
         return devices;
     }
-    Row row(query);
-    while (query.next())
-        devices.append(readDevice(row));
+    Row row(query, QStringLiteral("tb_device"));
+    DeviceInfo device;
+    while (query.next()) {
+        if (readDevice(row, device))
+            devices.append(device);
+    }
     return devices;
 }
 
@@ -1171,10 +1342,12 @@ DeviceInfo DbOperator::device(const QString& sn)
         logFailure(QStringLiteral("query device error: "), query, QString());
         return DeviceInfo();
     }
+    DeviceInfo device;
     if (!query.next())
-        return DeviceInfo();
-    Row row(query);
-    return readDevice(row);
+        return device;
+    Row row(query, QStringLiteral("tb_device"));
+    readDevice(row, device);
+    return device;
 }
 
 int DbOperator::checkCount(const QString& sn, int type)
@@ -1227,6 +1400,11 @@ QVector<DbOperator::DeviceUser> DbOperator::deviceUsers(const QString& sn, int t
     while (query.next()) {
         DeviceUser user;
         user.userid = query.value(0).toString();
+        if (user.userid.isEmpty()) {
+            // An empty id would select every user's measurements.
+            qWarning().noquote() << "tb_devUser row of" << sn << "skipped: no user id";
+            continue;
+        }
         user.label = isXUser != 0 ? query.value(1).toString() : query.value(2).toString();
         const QString countStatement = fill(countTemplate, {lit(sn), QString::number(type), lit(user.userid)});
         if (exec(count, countStatement) && count.next())
@@ -1248,10 +1426,11 @@ UserInfo DbOperator::user(const QString& userid)
         return result;
     }
     if (query.next()) {
-        Row row(query);
-        readUser(row, result);
-        result.isXUser = quint8(row.integer("isXUser"));
-        result.isDefault = 0;
+        Row row(query, QStringLiteral("tb_user"));
+        if (readUser(row, result))
+            result.isDefault = 0;
+        else
+            result.reset();
     }
     return result;
 }
@@ -1269,9 +1448,9 @@ UserInfo DbOperator::userOfCheck(const QString& flowid)
         return result;
     }
     if (query.next()) {
-        Row row(query);
-        readUser(row, result);
-        result.isXUser = quint8(row.integer("isXUser"));
+        Row row(query, QStringLiteral("tb_user"));
+        if (!readUser(row, result))
+            result.reset();
     }
     return result;
 }
@@ -1287,10 +1466,13 @@ UserInfo DbOperator::reportUser(const QString& flowid)
         return result;
     }
     if (query.next()) {
-        Row row(query);
-        readUser(row, result);
-        result.remarks = row.text("remarks");
-        result.isDefault = 0;
+        Row row(query, QStringLiteral("tb_reportuser"));
+        if (readUser(row, result, "flowid")) {
+            result.remarks = row.text("remarks");
+            result.isDefault = 0;
+        } else {
+            result.reset();
+        }
     }
     return result;
 }
@@ -1298,9 +1480,11 @@ UserInfo DbOperator::reportUser(const QString& flowid)
 DbOperator::CheckList DbOperator::queryChecks(const QString& sn, int type, const QString& userid)
 {
     CheckList list;
-    const QString table = CheckHelper::tableName(CHECKFUNC(type));
-    if (table.isEmpty())
+    if (!CheckHelper::isCheckFunc(type)) {
+        qWarning() << "query checks: no measurement type" << type;
         return list;
+    }
+    const QString table = CheckHelper::tableName(CHECKFUNC(type));
     Session session(this);
     QSqlQuery& query = session.query();
 
@@ -1350,15 +1534,15 @@ DbOperator::CheckList DbOperator::queryChecks(const QString& sn, int type, const
         return list;
     }
     switch (type) {
-    case FUNC_ECG: appendChecks<EcgRecord>(query, list, withUser); break;
-    case FUNC_PELINDRA: appendChecks<PelindraRecord>(query, list, withUser); break;
-    case FUNC_OXI: appendChecks<OxiRecord>(query, list, withUser); break;
-    case FUNC_TEMP: appendChecks<TempRecord>(query, list, withUser); break;
-    case FUNC_SLM: appendChecks<SlmRecord>(query, list, withUser); break;
-    case FUNC_DAILY: appendChecks<DailyCheckRecord>(query, list, withUser); break;
-    case FUNC_PEDO: appendChecks<PedoRecord>(query, list, withUser); break;
-    case FUNC_NIBP: appendChecks<NibpRecord>(query, list, withUser); break;
-    case FUNC_SPOT: appendChecks<SpotCheckRecord>(query, list, withUser); break;
+    case FUNC_ECG: appendChecks<EcgRecord>(query, table, sn, list, withUser); break;
+    case FUNC_PELINDRA: appendChecks<PelindraRecord>(query, table, sn, list, withUser); break;
+    case FUNC_OXI: appendChecks<OxiRecord>(query, table, sn, list, withUser); break;
+    case FUNC_TEMP: appendChecks<TempRecord>(query, table, sn, list, withUser); break;
+    case FUNC_SLM: appendChecks<SlmRecord>(query, table, sn, list, withUser); break;
+    case FUNC_DAILY: appendChecks<DailyCheckRecord>(query, table, sn, list, withUser); break;
+    case FUNC_PEDO: appendChecks<PedoRecord>(query, table, sn, list, withUser); break;
+    case FUNC_NIBP: appendChecks<NibpRecord>(query, table, sn, list, withUser); break;
+    case FUNC_SPOT: appendChecks<SpotCheckRecord>(query, table, sn, list, withUser); break;
     default: break;
     }
     return list;
@@ -1401,7 +1585,7 @@ bool DbOperator::readSingle(const QString& table, const QString& flowid, R& out)
         logFailure(QStringLiteral("query %1 record failed: ").arg(table), query, statement);
         return false;
     }
-    return readOne(query, out);
+    return readOne(query, table, out);
 }
 
 bool DbOperator::ecgRecord(const QString& flowid, EcgRecord& out)
@@ -1431,7 +1615,7 @@ bool DbOperator::slmRecord(const QString& flowid, SlmRecord& out)
 
 void DbOperator::deleteCheck(const QString& sn, int type, const QString& checktime)
 {
-    const QString table = CheckHelper::tableName(CHECKFUNC(type));
+    const QString table = CheckHelper::isCheckFunc(type) ? CheckHelper::tableName(CHECKFUNC(type)) : QString();
     if (table.isEmpty()) {
         // Without the data table only the links would go, leaving a row
         // nobody can reach.

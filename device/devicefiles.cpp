@@ -24,7 +24,10 @@ bool DeviceFiles::readWholeFile(const QString& path, qint64 maxSize, QByteArray&
         qWarning() << "device file too large, not read:" << path << file.size() << "bytes";
         return false;
     }
-    bytes = file.read(maxSize + 1);
+    // Only what the file holds is asked for: read(maxSize) would reserve the
+    // whole maximum for every small file. One byte more tells whether it
+    // grew beyond the maximum meanwhile.
+    bytes = file.read(std::min(file.size(), maxSize) + 1);
     if (file.error() != QFile::NoError || bytes.size() > maxSize) {
         qWarning() << "device file cannot be read:" << path << file.errorString();
         bytes.clear();

@@ -35,7 +35,9 @@ bool readEcgWaveFile(const QString& path, EcgWaveHeader& header, QVector<qint16>
         qWarning() << "ECG wave file too large, not read:" << path << file.size() << "bytes";
         return false;
     }
-    const QByteArray bytes = file.read(kMaxEcgWaveFileSize);
+    // As much as the file holds, not the maximum: read(max) would reserve
+    // 64 MB for every card's strip.
+    const QByteArray bytes = file.read(qMin(file.size(), kMaxEcgWaveFileSize));
     if (bytes.size() < int(sizeof(EcgWaveHeader))) {
         qWarning() << "ECG wave file shorter than its header:" << path << bytes.size() << "bytes";
         return false;

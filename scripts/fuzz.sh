@@ -13,7 +13,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_PER_TARGET="${1:-60}"
 BUILD="${HALVIEN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 JOBS="${HALVIEN_JOBS:-2}"
-TARGETS=(fuzz_listfile fuzz_userfile fuzz_wavefile fuzz_transport)
+TARGETS=(fuzz_listfile fuzz_userfile fuzz_wavefile fuzz_transport fuzz_download fuzz_import fuzz_dbreaders fuzz_devdat)
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz.sh: clang++ not found; fuzzing skipped" >&2
@@ -37,8 +37,12 @@ export QT_QPA_PLATFORM=offscreen
 for target in "${TARGETS[@]}"; do
     corpus="$BUILD/corpus/$target"
     mkdir -p "$corpus"
-    max_len=8192
-    [ "$target" = fuzz_transport ] && max_len=24576
+    case "$target" in
+        fuzz_transport) max_len=24576 ;;
+        # A small monitor or download folder with a few wave files.
+        fuzz_download | fuzz_import) max_len=16384 ;;
+        *) max_len=8192 ;;
+    esac
     echo "== $target: ${SECONDS_PER_TARGET} s"
     log="$BUILD/artifacts/$target.log"
     status=0

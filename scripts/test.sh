@@ -10,9 +10,10 @@ if apt-cache show libclang-rt-dev >/dev/null 2>&1; then
 fi
 build_project
 
-# A short, bounded fuzzing run of the device file readers and the transport
-# (about two minutes with the build); skipped when clang cannot fuzz. It
-# runs first so that the run ends with CTest's summary.
+# A short, bounded fuzzing run of every target (readers, transport, download,
+# import, database readers, dev.dat; about five minutes with the build);
+# skipped when clang cannot fuzz. It runs first so that the run ends with
+# CTest's summary.
 fuzz_status=0
 "$ROOT/scripts/fuzz.sh" "${HALVIEN_FUZZ_SECONDS:-20}" || fuzz_status=$?
 

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 using namespace cardtest;
@@ -155,6 +157,47 @@ private slots:
         QTest::qWait(50);
         QVERIFY(answerer.texts.isEmpty());
         QCOMPARE(list.count(), 1);
+    }
+
+    // Rows put into the database by hand with values no monitor gives: the
+    // list shows the measurements that fit and nothing else, and a type
+    // outside the catalogue lists nothing.
+    void tamperedRowsAreNotListed_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("lead above 8 bits") << int(FUNC_ECG) << "('20180507000000ORB7', 20180507000000, 300, 0, 1)" << 3;
+        QTest::newRow("face as text") << int(FUNC_ECG) << "('20180507000000ORB7', 20180507000000, 1, 'sad', 1)" << 3;
+        QTest::newRow("time that is no date") << int(FUNC_ECG) << "('20180507000000ORB7', 20189999000000, 1, 0, 1)"
+                                              << 3;
+        QTest::newRow("fitting row") << int(FUNC_ECG) << "('20180507000000ORB7', 20180507000000, 1, 0, 1)" << 4;
+        QTest::newRow("type outside the catalogue") << 1024 << "('20180507000000ORB7', 20180507000000, 1, 0, 1)"
+                                                    << 0;
+    }
+    void tamperedRowsAreNotListed()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, row);
+        QFETCH(int, cards);
+        QSqlQuery q(QSqlDatabase::database(DbOperator::connectionName()));
+        QVERIFY(q.exec("insert into tb_ecg (flowid, checktime, way, face, voice) values " + row));
+        QVERIFY(q.exec(QString("insert into tb_devCheck (flowid, sn, checkType) values ('20180507000000ORB7', "
+                               "'ORB7', %1)").arg(type)));
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, type, QString());
+        controller.refresh();
+        QCOMPARE(controller.entries().size(), cards);
+        if (cards == 0) {
+            QVERIFY(qobject_cast<NoDataWidget*>(list.itemWidget(list.item(0))));
+            return;
+        }
+        QCOMPARE(list.count(), cards);
+        for (int r = 0; r < list.count(); ++r)
+            QVERIFY(!text(list.itemWidget(list.item(r)), "labelTime").isEmpty());
     }
 
     void deleteOneAfterQuestion()

@@ -5,6 +5,8 @@
 #include "catalogue/devicemodels.h"
 #include "model/records.h"
 
+#include <limits>
+
 class TestCheckHelper : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ private slots:
     void typeTables_data();
     void typeTables();
     void unknownType();
+    void lookupsAnswerEveryStoredCode();
     void ecgResultTexts_data();
     void ecgResultTexts();
     void bpResult_data();
@@ -75,11 +78,13 @@ void TestCheckHelper::typeTables()
     QCOMPARE(CheckHelper::displayName(f), display);
     QCOMPARE(CheckHelper::reportName(f), report);
     QCOMPARE(CheckHelper::itemHeight(f), height);
+    QVERIFY(CheckHelper::isCheckFunc(func));
 }
 
 void TestCheckHelper::unknownType()
 {
-    for (int v : {0, 3, 512, -1}) {
+    for (int v : {0, 3, 512, -1, 1 << 20, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        QVERIFY(!CheckHelper::isCheckFunc(v));
         const auto f = CHECKFUNC(v);
         QVERIFY(CheckHelper::fileName(f).isEmpty());
         QVERIFY(CheckHelper::tableName(f).isEmpty());
@@ -87,6 +92,31 @@ void TestCheckHelper::unknownType()
         QVERIFY(CheckHelper::reportName(f).isEmpty());
         QVERIFY(CheckHelper::treeIcon(f).isNull());
         QCOMPARE(CheckHelper::itemHeight(f), 0);
+    }
+}
+
+// The readers hand out any value of a field's width; each lookup answers it
+// from its table or with its entry for other values.
+void TestCheckHelper::lookupsAnswerEveryStoredCode()
+{
+    const QStringList faces{":/happy", ":/sad", ""};
+    const QStringList leads{"LEAD I", "LEAD II", "LEAD Pelindra", "unchanged"};
+    for (int v = -128; v <= 255; ++v) {
+        QVERIFY(faces.contains(CheckHelper::faceIcon(quint8(v))));
+        QString lead = "unchanged", cable;
+        int st = -1;
+        CheckHelper::leadInfo(qint8(v), lead, cable, st);
+        QVERIFY(leads.contains(lead));
+        QVERIFY(st >= -1 && st <= 1);
+        for (int max : {-1, 0, 1, 2})
+            QVERIFY(CheckHelper::ecgResultTexts(quint8(v), max).size() <= (max > 0 ? max : 6));
+        QString text, face;
+        CheckHelper::slmResult(v, text, face);
+        QVERIFY(!text.isEmpty() && faces.contains(face));
+        QVERIFY(!CheckHelper::spo2ResultText(v).isEmpty());
+        QVERIFY(!CheckHelper::bandwidthText(quint8(v)).isEmpty());
+        QVERIFY(CheckHelper::genderText(v).isEmpty() == (v != 0 && v != 1));
+        QVERIFY(CheckHelper::genderCode(v).isEmpty() == (v != 0 && v != 1));
     }
 }
 

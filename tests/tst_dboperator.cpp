@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -839,6 +840,150 @@ private slots:
         QCOMPARE(db.reportUser(flowid).isDefault, quint8(1));
         QCOMPARE(count("select count(*) from sqlite_master where type = 'table'"), 15);
         QCOMPARE(count("select count(*) from tb_ecg"), 1);
+    }
+
+    // Rows changed by hand: a stored value that no writer can produce is
+    // skipped with a log line naming the table and the key, and the rows
+    // around it are still read.
+    void tamperedMeasurementRowsAreSkipped_data()
+    {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("ecg lead above 8 bits") << WEcg << "way = 300";
+        QTest::newRow("ecg face as text") << WEcg << "face = 'happy'";
+        QTest::newRow("ecg impossible check time") << WEcg << "checktime = 20161301080509";
+        QTest::newRow("ecg short check time") << WEcg << "checktime = 2016";
+        QTest::newRow("ecg check time of another key") << WEcg << "checktime = 20160301080510";
+        QTest::newRow("pelindra voice not whole") << WPelindra << "voice = 1.5";
+        QTest::newRow("oxi lead negative") << WOxi << "way = -1";
+        QTest::newRow("oxi spo2 below 8 bits") << WOxi << "spo2 = -129";
+        QTest::newRow("temperature above 16 bits") << WTemp << "temp = 40000";
+        QTest::newRow("slm duration above 32 bits") << WSlm << "totalTime = 4294967296";
+        QTest::newRow("slm result NULL") << WSlm << "smile = NULL";
+        QTest::newRow("daily flag beyond any integer") << WDaily << "BPFlag = 1e300";
+        QTest::newRow("spot result code above 8 bits") << WSpot << "ECGResult = 256";
+        QTest::newRow("spot measured-types bits as blob") << WSpot << "checkFunc = x'01'";
+        QTest::newRow("pedo duration above 32 bits") << WPedo << "time = 2147483648";
+        QTest::newRow("nibp systolic below 16 bits") << WNibp << "sys = -32769";
+    }
+    void tamperedMeasurementRowsAreSkipped()
+    {
+        QFETCH(Writer, writer);
+        QFETCH(QString, change);
+        DbOperator db;
+        prepareDevice(db);
+        Samples kept;
+        kept.ecg.dt = kept.pelindra.dt = kept.oxi.dt = kept.temp.dt = kept.slm.dt = kept.daily.dt = kept.spot.dt =
+            kept.pedo.dt = kept.nibp.dt = dt(2016, 3, 2, 0, 0, 0);
+        write(db, writer, kSn, kXUser, kept);
+        write(db, writer, kSn, kXUser);
+        QSqlQuery q(gui());
+        QVERIFY2(q.exec(QString("update %1 set %2 where flowid = '%3'").arg(tableOf(writer), change, kFlow)),
+                 qPrintable(q.lastError().text()));
+
+        LogCapture log;
+        DbOperator::CheckList list = db.queryChecks(kSn, typeOf(writer), QString());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(recordBytes(writer, list[0].second), sampleBytes(writer, kept));
+        DbOperator::freeChecks(typeOf(writer), list);
+        QVERIFY2(log.contains(tableOf(writer) + " row " + kFlow + " skipped"), qPrintable(log.lines().join('\n')));
+
+        bool found = false;
+        switch (writer) {
+        case WEcg: { EcgRecord r; found = db.ecgRecord(kFlow, r); break; }
+        case WPelindra: { PelindraRecord r; found = db.pelindraRecord(kFlow, r); break; }
+        case WDaily: { DailyCheckRecord r; found = db.dailyCheckRecord(kFlow, r); break; }
+        case WSpot: { SpotCheckRecord r; found = db.spotCheckRecord(kFlow, r); break; }
+        case WSlm: { SlmRecord r; found = db.slmRecord(kFlow, r); break; }
+        default: break;
+        }
+        QVERIFY(!found);
+    }
+
+    void tamperedUsersAndDevicesAreSkipped_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("skipped");
+        QTest::newRow("user sex beyond the user files")
+            << "update tb_user set sex = 1000 where userid = 'AB123P-71'" << "tb_user row AB123P-71 skipped";
+        QTest::newRow("user neither device user nor patient")
+            << "update tb_user set isXUser = 2 where userid = 'AB123P-71'" << "tb_user row AB123P-71 skipped";
+        QTest::newRow("user height as text")
+            << "update tb_user set height = 'tall' where userid = 'AB123P-71'" << "tb_user row AB123P-71 skipped";
+        QTest::newRow("report patient sex negative")
+            << "update tb_reportuser set sex = -2" << "tb_reportuser row 20160301080509AB123 skipped";
+        QTest::newRow("device model code above 8 bits")
+            << "update tb_device set hwMajor = 300 where sn = 'AB123'" << "tb_device row AB123 skipped";
+        QTest::newRow("device version negative")
+            << "update tb_device set appVer = -1 where sn = 'AB123'" << "tb_device row AB123 skipped";
+        QTest::newRow("device without serial number")
+            << "update tb_device set sn = '' where sn = 'AB123'" << "tb_device row  skipped";
+        QTest::newRow("device serial number as blob")
+            << "update tb_device set sn = x'4142' where sn = 'AB123'" << "tb_device row AB skipped";
+    }
+    void tamperedUsersAndDevicesAreSkipped()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, skipped);
+        DbOperator db;
+        prepareDevice(db);
+        QVERIFY(db.insertDevice(deviceRecord("ZZ9")));
+        db.insertSpotCheck(kSn, kXUser, {Samples().spot});
+        db.insertReportUser(kFlow, makeUser("pid", "Patient", "M-1", 0));
+        QSqlQuery q(gui());
+        QVERIFY2(q.exec(change), qPrintable(q.lastError().text()));
+
+        LogCapture log;
+        const bool userTampered = skipped.startsWith("tb_user");
+        QCOMPARE(int(db.user(kXUser).isDefault), userTampered ? 1 : 0);
+        QCOMPARE(db.userOfCheck(kFlow).userid, userTampered ? UserInfo::kNoUserId : kXUser);
+        QCOMPARE(int(db.reportUser(kFlow).isDefault), skipped.startsWith("tb_reportuser") ? 1 : 0);
+        const bool deviceTampered = skipped.startsWith("tb_device");
+        QStringList serials;
+        for (const DeviceInfo& d : db.allDevices())
+            serials << d.sn;
+        const QStringList expected = deviceTampered ? QStringList{"ZZ9"} : QStringList{"ZZ9", kSn};
+        QCOMPARE(serials, expected);
+        QCOMPARE(db.device(kSn).isEmpty(), deviceTampered);
+        QVERIFY2(log.contains(skipped), qPrintable(log.lines().join('\n')));
+        // The other rows of the table still read.
+        QCOMPARE(db.user(kUser).name, QString("Taro"));
+        QCOMPARE(db.device("ZZ9").sn, QString("ZZ9"));
+    }
+
+    // A type stored outside the catalogue is never a table, a record or a
+    // card; the tree's own types still count and list.
+    void storedTypeOutsideTheCatalogue_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("no bit") << 0;
+        QTest::newRow("two bits") << 3;
+        QTest::newRow("bit 9") << 512;
+        QTest::newRow("bit 20") << (1 << 20);
+        QTest::newRow("negative") << -1;
+    }
+    void storedTypeOutsideTheCatalogue()
+    {
+        QFETCH(int, stored);
+        DbOperator db;
+        prepareDevice(db);
+        db.insertEcg(kSn, {ecg(kTime), ecg(dt(2016, 3, 2, 0, 0, 0))});
+        QSqlQuery q(gui());
+        QVERIFY(q.exec(QString("update tb_devCheck set checkType = %1 where flowid = '%2'").arg(stored).arg(kFlow)));
+
+        LogCapture log;
+        QCOMPARE(db.checkCount(kSn, stored), 1);
+        QCOMPARE(db.queryChecks(kSn, stored, QString()).size(), 0);
+        QVERIFY(log.contains("no measurement type"));
+        QStringList trace;
+        db.setStatementTrace(&trace);
+        db.deleteCheck(kSn, stored, "20160301080509");
+        QCOMPARE(trace, QStringList());
+        db.setStatementTrace(nullptr);
+        DbOperator::CheckList list = db.queryChecks(kSn, FUNC_ECG, QString());
+        QCOMPARE(list.size(), 1);
+        DbOperator::freeChecks(FUNC_ECG, list);
+        QCOMPARE(db.checkCount(kSn, FUNC_ECG), 1);
     }
 
     void workerThreadUsesItsOwnConnection()

@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "addressspacelimit.h"
 #include "device/devicefiles.h"
 
 #include <QRegularExpression>
@@ -52,6 +53,7 @@ private slots:
     void listSizes_data();
     void listSizes();
     void listFromDisk();
+    void smallFilesNeedLittleMemory();
 
     void recordsWithoutName_data();
     void recordsWithoutName();
@@ -515,6 +517,25 @@ void TestDeviceFiles::versionText()
     QCOMPARE(DeviceFiles::versionText(r), QString("V1.3"));
     r.appVer = 0xFFFF00FF;
     QCOMPARE(DeviceFiles::versionText(r), QString("V255.0"));
+}
+
+// The import reads a few dozen list files, the cards a trend file each: a
+// read takes what the file holds, not the 16 MB (lists) or 64 MB (trends)
+// such a file may have at most.
+void TestDeviceFiles::smallFilesNeedLittleMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("oxi.dat"), withDt("00 61 48 32 00").repeated(3)));
+    QVERIFY(writeFile(dir.filePath("trend"), QByteArray(1800, char(95))));
+    AddressSpaceLimit limit(12 * 1024 * 1024);
+    if (!limit.active())
+        QSKIP("the address space cannot be limited here");
+    bool ok = false;
+    const int records = DeviceFiles::readList<OxiRecord>(dir.filePath("oxi.dat"), &ok).size();
+    const int entries = DeviceFiles::readSleepTrend(dir.filePath("trend"), 3600).size();
+    QVERIFY(ok);
+    QCOMPARE(records, 3);
+    QCOMPARE(entries, 900);
 }
 
 void TestDeviceFiles::sleepTrend_data()

@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "addressspacelimit.h"
 #include "device/ecgwavefile.h"
 
 #include <QRegularExpression>
@@ -35,6 +36,7 @@ private slots:
     void sampleCount_data();
     void sampleCount();
     void fromDisk();
+    void smallFileNeedsLittleMemory();
 };
 
 void TestEcgWaveFile::header()
@@ -121,6 +123,25 @@ void TestEcgWaveFile::fromDisk()
     file.close();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too large"));
     QVERIFY(!readEcgWaveFile(file.fileName(), h, samples));
+}
+
+// A card reads its strip with every repaint of the list; the read takes
+// what the file holds, not the 64 MB a wave file may have at most.
+void TestEcgWaveFile::smallFileNeedsLittleMemory()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("20150704093015"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(waveBytes(0, 5000));
+    file.close();
+    EcgWaveHeader h {};
+    QVector<qint16> samples;
+    AddressSpaceLimit limit(32 * 1024 * 1024);
+    if (!limit.active())
+        QSKIP("the address space cannot be limited here");
+    const bool read = readEcgWaveFile(file.fileName(), h, samples);
+    QVERIFY(read);
+    QCOMPARE(samples.size(), 2500);
 }
 
 HALVIEN_TEST_MAIN(TestEcgWaveFile)
