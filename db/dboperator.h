@@ -5,6 +5,7 @@
 #include "model/records.h"
 #include "model/userinfo.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPair>
 #include <QSqlError>
@@ -166,6 +167,9 @@ public:
     UserInfo user(const QString& userid);
     UserInfo userOfCheck(const QString& flowid);
     UserInfo reportUser(const QString& flowid);
+    // The report patients of a device's measurements of one type, by flow
+    // id: what a list needs, in one statement.
+    QHash<QString, UserInfo> reportUsers(const QString& sn, int type);
 
     // (userid, newly allocated record of the type's struct). The caller owns
     // the records and frees them with freeRecord().
@@ -180,7 +184,9 @@ public:
     bool spotCheckRecord(const QString& flowid, SpotCheckRecord& out);
     bool slmRecord(const QString& flowid, SlmRecord& out);
 
-    void deleteCheck(const QString& sn, int type, const QString& checktime);
+    // Removes the measurement's data row, its links and its report patient.
+    // False when a statement failed (or the type is unknown).
+    bool deleteCheck(const QString& sn, int type, const QString& checktime);
 
 private:
     friend class ProcessSingleton<DbOperator>;
@@ -188,11 +194,21 @@ private:
     struct WriterTexts;
 
     bool exec(QSqlQuery& query, const QString& statement);
+    static void logFailure(const QString& what, const QSqlQuery& query, const QString& statement);
+    // Runs a read statement and hands its rows (table names them in the
+    // log) to eachRow(DbRow&) until that returns false; the statement is
+    // finished once the rows are read. False, logged with what and the
+    // statement, when it could not run.
+    template <typename EachRow>
+    bool select(const QString& statement, const QString& table, const char* what, EachRow eachRow);
     template <typename Records, typename RowFn, typename Prepare>
     bool writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
                            RowFn row, Prepare prepare);
     template <typename R>
     bool readSingle(const QString& table, const QString& flowid, R& out);
+    template <typename R>
+    void readChecks(const QString& statement, const QString& table, const QString& sn, bool withUser,
+                    CheckList& list);
     void bindQuery(quint64 ownerId, quint64 serial);
     void releaseOwner();
 
