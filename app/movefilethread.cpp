@@ -5,6 +5,7 @@
 #include "app/base/datadirlock.h"
 #include "app/base/privatefiles.h"
 #include "db/dboperator.h"
+#include "device/devicefiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -134,17 +135,10 @@ void MoveFileThread::moveFolder(const QString& from, const QString& to, const QS
             continue;
         }
 
-        QString key = name;
-        const int dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            // ".o" also takes ".oxi" and any other extension starting so.
-            if (!name.contains(QLatin1String(".wav")) && !name.contains(QLatin1String(".o"))
-                && !name.contains(QLatin1String(".ecg")) && !name.contains(QLatin1String(".oxi")))
-                continue;
-            key = name.left(dot);
-        }
-        // Only files of stored measurements belong to the data.
-        if (!db.checkExists(sn, key))
+        // Only the files of stored measurements belong to the data; whatever
+        // else lies there is not the program's to move.
+        const QString key = DeviceFiles::measurementKey(name);
+        if (key.isEmpty() || !db.checkExists(sn, key))
             continue;
         PrivateFiles::makePath(to);
         if (!moveFile(entry.filePath(), to + QLatin1Char('/') + name))

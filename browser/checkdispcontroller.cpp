@@ -19,11 +19,10 @@
 #include "cards/tempwidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "device/devicefiles.h"
+#include "device/measurementremover.h"
 #include "device/ui/devicewidget.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QScrollBar>
@@ -331,24 +330,9 @@ bool CheckDispController::deleteRow(QListWidgetItem* item)
         qWarning() << "measurement without a valid time cannot be deleted";
         return false;
     }
-    DbOperator::instance()->deleteCheck(m_sn, m_type, key);
-
-    // Only inside the measurement's own wave folder; types without wave
-    // files have none, and a serial number that is not a plain folder name
-    // gives none.
-    const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(m_type));
-    if (!folder.isEmpty()) {
-        QStringList names = {key, key + QStringLiteral(".wav"), key + QStringLiteral(".o"),
-                             key + QStringLiteral(".jpg")};
-        // A sleep night's oximetry and ECG recordings belong to it too.
-        if (m_type == FUNC_SLM)
-            names << key + QStringLiteral(".oxi") << key + QStringLiteral(".ecg");
-        for (const QString& name : qAsConst(names)) {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (QFile::exists(path) && !QFile::remove(path))
-                qWarning() << "could not delete" << path;
-        }
-    }
+    // The row goes from the list whatever happens: a measurement whose rows
+    // could not be deleted keeps its files and is listed again next time.
+    MeasurementRemover(*DbOperator::instance(), AppConfig::instance()->dataDir()).remove(m_sn, CHECKFUNC(m_type), key);
 
     // The tree counts measurements by their owner in the database.
     emit deleteCheckItem(m_sn, CHECKFUNC(m_type), m_entries.at(index).userid);

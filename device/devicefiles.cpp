@@ -4,6 +4,7 @@
 #include "catalogue/devicemodels.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -204,6 +205,49 @@ QString DeviceFiles::downloadFolderName(const QString& sn)
 bool DeviceFiles::isDownloadFolderName(const QString& name)
 {
     return name.startsWith(QLatin1String(kDownloadFolderPrefix));
+}
+
+QString DeviceFiles::measurementKey(const QString& fileName)
+{
+    constexpr int kKeyLength = 14;
+    if (fileName.size() < kKeyLength)
+        return QString();
+    for (int i = 0; i < kKeyLength; ++i) {
+        const QChar c = fileName.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+    }
+    const QString key = fileName.left(kKeyLength);
+    const QStringRef rest = fileName.midRef(kKeyLength);
+    for (const char* suffix : {"", ".wav", ".o", ".oxi", ".ecg", ".jpg"}) {
+        if (rest == QLatin1String(suffix))
+            return key;
+    }
+    // A report page: "_", a page number from 1 without leading zeros, ".jpg".
+    if (rest.startsWith(QLatin1Char('_')) && rest.endsWith(QLatin1String(".jpg"))) {
+        const QStringRef page = rest.mid(1, rest.size() - 5);
+        bool number = !page.isEmpty() && page.at(0) != QLatin1Char('0');
+        for (const QChar c : page)
+            number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (number)
+            return key;
+    }
+    return QString();
+}
+
+QStringList DeviceFiles::measurementFiles(const QString& folder, const QString& key)
+{
+    QStringList owned;
+    if (folder.isEmpty() || key.isEmpty())
+        return owned;
+    // System: dangling links too; they are the measurement's names as well.
+    const QStringList names = QDir(folder).entryList({key + QLatin1Char('*')},
+                                                     QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (measurementKey(name) == key)
+            owned.append(name);
+    }
+    return owned;
 }
 
 QByteArray DeviceFiles::serialField(const DeviceRecord& record)

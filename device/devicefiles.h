@@ -109,6 +109,23 @@ public:
     // Whether a folder's name is that of a download folder.
     static bool isDownloadFolderName(const QString& name);
 
+    // ----- The files of a measurement -----------------------------------
+
+    // The key (14-digit check time) of the measurement that a file of a
+    // wave folder belongs to, by the file's name; empty when it is no
+    // measurement's. A measurement with key K owns exactly these:
+    //   K            the ECG wave, or the sleep night's trend
+    //   K.wav        a sound recording
+    //   K.o          the pulse wave of a daily or spot check
+    //   K.oxi, K.ecg the sleep night's oximetry and ECG
+    //   K.jpg        its report as one image (also what the upload sends)
+    //   K_<n>.jpg    the report's pages as images, n = 1, 2, ...
+    // Deletion, relocation and import all decide by this.
+    static QString measurementKey(const QString& fileName);
+    // The names of the entries in folder that belong to the measurement key
+    // (links included, as links; folders never).
+    static QStringList measurementFiles(const QString& folder, const QString& key);
+
     // ----- Device ------------------------------------------------------
 
     static constexpr int kDeviceRecordSize = 30;
