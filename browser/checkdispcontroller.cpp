@@ -134,6 +134,19 @@ void CheckDispController::setFilter(const QString& sn, int type, const QString& 
     m_entries.reserve(checks.size());
     for (const auto& check : checks)
         m_entries.append(CheckEntry{check.first, check.second});
+    m_context = MeasurementContext::read(sn);
+    readPatients();
+}
+
+void CheckDispController::readPatients()
+{
+    DbOperator* db = DbOperator::instance();
+    m_reportUsers = db->reportUsers(m_sn, m_type);
+    m_users.clear();
+    for (const CheckEntry& entry : qAsConst(m_entries)) {
+        if (entry.userid != UserInfo::kNoUserId && !m_users.contains(entry.userid))
+            m_users.insert(entry.userid, db->user(entry.userid));
+    }
 }
 
 void CheckDispController::showNoData()
@@ -246,17 +259,19 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
     m_list->setItemWidget(item, widget);
     card->setListItem(item);
 
-    DbOperator* db = DbOperator::instance();
+    // The report's patient where one was edited, otherwise the device user
+    // who took the measurement.
     UserInfo patient;
     const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
     if (!key.isEmpty()) {
-        const UserInfo reportUser = db->reportUser(key + m_sn);
-        if (!reportUser.isDefault)
-            patient = reportUser;
+        const auto reportUser = m_reportUsers.constFind(key + m_sn);
+        if (reportUser != m_reportUsers.constEnd())
+            patient = *reportUser;
         else if (userid != UserInfo::kNoUserId)
-            patient = db->user(userid);
+            patient = m_users.value(userid);
     }
     card->setUser(patient);
+    card->setContext(m_context);
     card->setRecord(m_sn, record);
 
     connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
@@ -409,10 +424,22 @@ void CheckDispController::onReviewCheckItem(CheckItemBase* item)
 
 void CheckDispController::onUpdateUser()
 {
-    // Cards not built yet read the patient when they are.
+    // Cards not built yet take the patient when they are.
+    readPatients();
     const QList<CheckItemBase*> cards = builtCards();
     for (CheckItemBase* card : cards)
         card->updateUser();
+}
+
+void CheckDispController::onConfigChanged()
+{
+    m_context = MeasurementContext::read(m_sn);
+    const QList<CheckItemBase*> cards = builtCards();
+    for (CheckItemBase* card : cards) {
+        card->setContext(m_context);
+        if (auto* unitsShown = dynamic_cast<IOnConfigChanged*>(card))
+            unitsShown->onConfigChanged();
+    }
 }
 
 void CheckDispController::onReportViewerClose(int)

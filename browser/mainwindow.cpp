@@ -4,7 +4,6 @@
 #include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
-#include "cards/ionconfigchanged.h"
 #include "cards/stylesheet.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
@@ -227,11 +226,7 @@ void MainWindow::onConfigChanged()
     const int func = current.data(ROLE_FUNC).toInt();
     if (func != FUNC_PEDO && func != FUNC_TEMP && func != FUNC_SPOT)
         return;
-    for (int row = 0; row < ui->listWidget->count(); ++row) {
-        QWidget* widget = ui->listWidget->itemWidget(ui->listWidget->item(row));
-        if (auto* card = dynamic_cast<IOnConfigChanged*>(widget))
-            card->onConfigChanged();
-    }
+    m_controller->onConfigChanged();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -1,8 +1,6 @@
 #include "cards/ecgwavedata.h"
 
 #include "catalogue/checkhelper.h"
-#include "catalogue/devicemodels.h"
-#include "db/dboperator.h"
 #include "device/ecgwavefile.h"
 
 #include <QDebug>
@@ -65,10 +63,4 @@ QString EcgWaveData::lengthText(const EcgWaveHeader& header)
 QString EcgWaveData::resultText(quint8 code)
 {
     return CheckHelper::ecgResultTexts(code, 2).join(QLatin1Char(','));
-}
-
-bool EcgWaveData::deviceWithoutQt(const QString& sn)
-{
-    const DeviceInfo device = DbOperator::instance()->device(sn);
-    return !device.isEmpty() && !DeviceModels::measuresQt(device.hwMajor);
 }

@@ -34,9 +34,6 @@ public:
     // At most the first two result texts, joined with ",".
     static QString resultText(quint8 code);
 
-    // Halvien Tal and Mira (model codes 50 and 51) do not measure QT.
-    static bool deviceWithoutQt(const QString& sn);
-
 private:
     EcgWaveHeader m_header;
     QVector<qint16> m_samples;
