@@ -201,6 +201,8 @@ private:
     // statement, when it could not run.
     template <typename EachRow>
     bool select(const QString& statement, const QString& table, const char* what, EachRow eachRow);
+    // The first column of the first row (a count); 0 when there is none.
+    qlonglong selectNumber(const QString& statement, const char* what);
     template <typename Records, typename RowFn, typename Prepare>
     bool writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
                            RowFn row, Prepare prepare);

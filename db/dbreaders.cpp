@@ -12,37 +12,36 @@
 using SqlText::fill;
 using SqlText::lit;
 
+qlonglong DbOperator::selectNumber(const QString& statement, const char* what)
+{
+    qlonglong number = 0;
+    select(statement, QString(), what, [&](DbRow& row) {
+        number = row.value(0).toLongLong();
+        return false;
+    });
+    return number;
+}
+
 bool DbOperator::deviceExists(const QString& sn)
 {
-    bool found = false;
-    select(fill(QStringLiteral("select count(*) from tb_device where sn = '%1'"), {lit(sn)}), QString(),
-           "query device exist failed: ", [&](DbRow& row) {
-               found = row.value(0).toLongLong() > 0;
-               return false;
-           });
-    return found;
+    return selectNumber(fill(QStringLiteral("select count(*) from tb_device where sn = '%1'"), {lit(sn)}),
+                        "query device exist failed: ")
+        > 0;
 }
 
 bool DbOperator::userExists(const QString& userid)
 {
-    bool found = false;
-    select(fill(QStringLiteral("select count(*) from tb_user where userid = '%1'"), {lit(userid)}), QString(),
-           "query user exist failed: ", [&](DbRow& row) {
-               found = row.value(0).toLongLong() > 0;
-               return false;
-           });
-    return found;
+    return selectNumber(fill(QStringLiteral("select count(*) from tb_user where userid = '%1'"), {lit(userid)}),
+                        "query user exist failed: ")
+        > 0;
 }
 
 bool DbOperator::checkExists(const QString& sn, const QString& checktime)
 {
-    bool found = false;
-    select(fill(QStringLiteral("select flowid from tb_devCheck where flowid = '%1'"), {lit(checktime + sn)}),
-           QString(), "query check exist failed: ", [&](DbRow&) {
-               found = true;
-               return false;
-           });
-    return found;
+    return selectNumber(fill(QStringLiteral("select count(*) from tb_devCheck where flowid = '%1'"),
+                             {lit(checktime + sn)}),
+                        "query check exist failed: ")
+        > 0;
 }
 
 QVector<DeviceInfo> DbOperator::allDevices()
@@ -71,14 +70,9 @@ DeviceInfo DbOperator::device(const QString& sn)
 
 int DbOperator::checkCount(const QString& sn, int type)
 {
-    int count = 0;
-    select(fill(QStringLiteral("select count(flowid) from tb_devCheck where sn='%1' and checkType=%2"),
-                {lit(sn), QString::number(type)}),
-           QString(), "get checktype item count failed. error info : ", [&](DbRow& row) {
-               count = row.value(0).toInt();
-               return false;
-           });
-    return count;
+    return int(selectNumber(fill(QStringLiteral("select count(flowid) from tb_devCheck where sn='%1' and checkType=%2"),
+                                 {lit(sn), QString::number(type)}),
+                            "get checktype item count failed. error info : "));
 }
 
 QStringList DbOperator::checkFlowids(const QString& sn, int type)
