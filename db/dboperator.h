@@ -31,6 +31,11 @@ template <typename T> class ProcessSingleton;
 // While a relocation copies the file, statements wait; afterwards every
 // connection reopens at the new file with its next statement.
 //
+// A read finishes its statement as soon as it has its rows, and a statement
+// that meets another connection's lock waits for it (up to
+// DbConnections::kBusyTimeoutMs): one thread's read never makes another
+// thread's write fail.
+//
 // Text values are placed into the statements as SQL literals with their
 // single quotes doubled, so any name, id or remark is stored as given.
 class DbOperator : public QObject
