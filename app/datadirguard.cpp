@@ -1,6 +1,6 @@
 #include "app/datadirguard.h"
 
-#include "app/datadirlock.h"
+#include "app/base/datadirlock.h"
 #include "cards/mymessagebox.h"
 #include "db/dboperator.h"
 
@@ -9,8 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString kDbFileName = QStringLiteral("HalvienOrb.db");
 
 QString shown(const QString& path)
 {
@@ -67,7 +65,7 @@ bool DataDirGuard::prepare(QWidget* parent, const QString& dataDir)
                                   QMessageBox::NoButton, QMessageBox::Warning);
     }
 
-    const QString file = QDir::cleanPath(dataDir) + QLatin1Char('/') + kDbFileName;
+    const QString file = DbOperator::fileIn(QDir::cleanPath(dataDir));
     switch (DbOperator::inspectFile(file)) {
     case DbOperator::FileMissing:
     case DbOperator::FileFine:

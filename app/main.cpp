@@ -1,11 +1,13 @@
 #include "app/alreadyrunmessage.h"
-#include "app/appconfig.h"
-#include "app/appresources.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
 #include "app/datadirguard.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
 #include "browser/mainwindow.h"
 #include "cards/mymessagebox.h"
+#include "cards/stylesheet.h"
+#include "catalogue/fontsubstitutions.h"
 
 #include <QTranslator>
 

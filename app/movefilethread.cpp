@@ -1,10 +1,11 @@
 #include "app/movefilethread.h"
 
-#include "app/appconfig.h"
-#include "app/datadirlock.h"
-#include "app/privatefiles.h"
-#include "app/datadirvalidator.h"
+#include "app/base/appconfig.h"
+#include "app/base/datadircheck.h"
+#include "app/base/datadirlock.h"
+#include "app/base/privatefiles.h"
 #include "db/dboperator.h"
+#include "device/devicefiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,12 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-
-namespace {
-
-const QString kDbFileName = QStringLiteral("HalvienOrb.db");
-
-} // namespace
 
 MoveFileThread::MoveFileThread(QObject* parent)
     : QThread(parent)
@@ -33,15 +28,15 @@ MoveFileThread::~MoveFileThread()
 
 void MoveFileThread::setDest(const QString& path)
 {
-    m_dest = DataDirValidator::fromPlatformPath(path);
+    m_dest = DataDirCheck::fromPlatformPath(path);
 }
 
 void MoveFileThread::setSource(const QString& path)
 {
-    m_source = DataDirValidator::fromPlatformPath(path);
+    m_source = DataDirCheck::fromPlatformPath(path);
     // dataDir may already name the destination; until the copy is made,
     // every connection keeps to the file at the source.
-    DbOperator::pinDatabaseFile(m_source + QLatin1Char('/') + kDbFileName);
+    DbOperator::pinDatabaseFile(DbOperator::fileIn(m_source));
     m_pinned = true;
 
     const QVector<DeviceInfo> devices = DbOperator::instance()->allDevices();
@@ -80,7 +75,7 @@ void MoveFileThread::run()
     m_error.clear();
     m_leftBehind.clear();
 
-    if (DataDirValidator::isSameDirectory(m_source, m_dest)) {
+    if (DataDirCheck::isSameDirectory(m_source, m_dest)) {
         settle(m_source);
         emit moveFinish();
         return;
@@ -97,8 +92,7 @@ void MoveFileThread::run()
         emit moveFinish();
         return;
     }
-    if (!DbOperator::moveDatabaseFile(m_source + QLatin1Char('/') + kDbFileName,
-                                      m_dest + QLatin1Char('/') + kDbFileName, &error)) {
+    if (!DbOperator::moveDatabaseFile(DbOperator::fileIn(m_source), DbOperator::fileIn(m_dest), &error)) {
         // Without the database at the new place the wave files would lose
         // their measurements: nothing moves, the old directory stays.
         m_error = error;
@@ -141,17 +135,10 @@ void MoveFileThread::moveFolder(const QString& from, const QString& to, const QS
             continue;
         }
 
-        QString key = name;
-        const int dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            // ".o" also takes ".oxi" and any other extension starting so.
-            if (!name.contains(QLatin1String(".wav")) && !name.contains(QLatin1String(".o"))
-                && !name.contains(QLatin1String(".ecg")) && !name.contains(QLatin1String(".oxi")))
-                continue;
-            key = name.left(dot);
-        }
-        // Only files of stored measurements belong to the data.
-        if (!db.checkExists(sn, key))
+        // Only the files of stored measurements belong to the data; whatever
+        // else lies there is not the program's to move.
+        const QString key = DeviceFiles::measurementKey(name);
+        if (key.isEmpty() || !db.checkExists(sn, key))
             continue;
         PrivateFiles::makePath(to);
         if (!moveFile(entry.filePath(), to + QLatin1Char('/') + name))

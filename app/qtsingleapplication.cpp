@@ -1,6 +1,6 @@
 #include "app/qtsingleapplication.h"
 
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

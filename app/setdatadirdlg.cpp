@@ -1,7 +1,7 @@
 #include "app/setdatadirdlg.h"
 #include "ui_setdatadirdlg.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "app/datadirguard.h"
 #include "app/datadirvalidator.h"
 #include "browser/mainwindow.h"

@@ -1,6 +1,6 @@
 #include "browser/checkdispcontroller.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "cards/checkitembase.h"
 #include "cards/checkitemsignal.h"
 #include "cards/dailywidget.h"
@@ -15,14 +15,14 @@
 #include "cards/pelindrawidget.h"
 #include "cards/slmwidget.h"
 #include "cards/spotwidget.h"
+#include "cards/stylesheet.h"
 #include "cards/tempwidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "device/devicefiles.h"
-#include "device/devicewidget.h"
+#include "device/measurementremover.h"
+#include "device/ui/devicewidget.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QScrollBar>
@@ -61,9 +61,7 @@ void CheckDispController::setListWidget(MyListWidget* list)
     // Cards are built as rows come into view.
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &CheckDispController::buildVisibleCards);
     connect(m_list, &MyListWidget::onResize, this, &CheckDispController::buildVisibleCards, Qt::QueuedConnection);
-    QFile sheet(QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        m_list->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    StyleSheet::apply(m_list, QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
 }
 
 CheckItemBase* CheckDispController::cardOf(QListWidgetItem* item)
@@ -136,6 +134,19 @@ void CheckDispController::setFilter(const QString& sn, int type, const QString& 
     m_entries.reserve(checks.size());
     for (const auto& check : checks)
         m_entries.append(CheckEntry{check.first, check.second});
+    m_context = MeasurementContext::read(sn);
+    readPatients();
+}
+
+void CheckDispController::readPatients()
+{
+    DbOperator* db = DbOperator::instance();
+    m_reportUsers = db->reportUsers(m_sn, m_type);
+    m_users.clear();
+    for (const CheckEntry& entry : qAsConst(m_entries)) {
+        if (entry.userid != UserInfo::kNoUserId && !m_users.contains(entry.userid))
+            m_users.insert(entry.userid, db->user(entry.userid));
+    }
 }
 
 void CheckDispController::showNoData()
@@ -248,17 +259,19 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
     m_list->setItemWidget(item, widget);
     card->setListItem(item);
 
-    DbOperator* db = DbOperator::instance();
+    // The report's patient where one was edited, otherwise the device user
+    // who took the measurement.
     UserInfo patient;
     const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
     if (!key.isEmpty()) {
-        const UserInfo reportUser = db->reportUser(key + m_sn);
-        if (!reportUser.isDefault)
-            patient = reportUser;
+        const auto reportUser = m_reportUsers.constFind(key + m_sn);
+        if (reportUser != m_reportUsers.constEnd())
+            patient = *reportUser;
         else if (userid != UserInfo::kNoUserId)
-            patient = db->user(userid);
+            patient = m_users.value(userid);
     }
     card->setUser(patient);
+    card->setContext(m_context);
     card->setRecord(m_sn, record);
 
     connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
@@ -332,24 +345,9 @@ bool CheckDispController::deleteRow(QListWidgetItem* item)
         qWarning() << "measurement without a valid time cannot be deleted";
         return false;
     }
-    DbOperator::instance()->deleteCheck(m_sn, m_type, key);
-
-    // Only inside the measurement's own wave folder; types without wave
-    // files have none, and a serial number that is not a plain folder name
-    // gives none.
-    const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(m_type));
-    if (!folder.isEmpty()) {
-        QStringList names = {key, key + QStringLiteral(".wav"), key + QStringLiteral(".o"),
-                             key + QStringLiteral(".jpg")};
-        // A sleep night's oximetry and ECG recordings belong to it too.
-        if (m_type == FUNC_SLM)
-            names << key + QStringLiteral(".oxi") << key + QStringLiteral(".ecg");
-        for (const QString& name : qAsConst(names)) {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (QFile::exists(path) && !QFile::remove(path))
-                qWarning() << "could not delete" << path;
-        }
-    }
+    // The row goes from the list whatever happens: a measurement whose rows
+    // could not be deleted keeps its files and is listed again next time.
+    MeasurementRemover(*DbOperator::instance(), AppConfig::instance()->dataDir()).remove(m_sn, CHECKFUNC(m_type), key);
 
     // The tree counts measurements by their owner in the database.
     emit deleteCheckItem(m_sn, CHECKFUNC(m_type), m_entries.at(index).userid);
@@ -426,10 +424,22 @@ void CheckDispController::onReviewCheckItem(CheckItemBase* item)
 
 void CheckDispController::onUpdateUser()
 {
-    // Cards not built yet read the patient when they are.
+    // Cards not built yet take the patient when they are.
+    readPatients();
     const QList<CheckItemBase*> cards = builtCards();
     for (CheckItemBase* card : cards)
         card->updateUser();
+}
+
+void CheckDispController::onConfigChanged()
+{
+    m_context = MeasurementContext::read(m_sn);
+    const QList<CheckItemBase*> cards = builtCards();
+    for (CheckItemBase* card : cards) {
+        card->setContext(m_context);
+        if (auto* unitsShown = dynamic_cast<IOnConfigChanged*>(card))
+            unitsShown->onConfigChanged();
+    }
 }
 
 void CheckDispController::onReportViewerClose(int)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "catalogue/checkfunc.h"
+#include "device/measurementcontext.h"
+#include "model/userinfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +19,10 @@ class QWidget;
 // Fills the measurement list of the main window: the device card of a device
 // node, or one card per measurement of a type node (newest first). Owns the
 // records the cards show, and deletes measurements after asking.
+//
+// It reads what the cards need once per list (the records, the device's
+// model, the settings the values are shown in, the patients) and hands it
+// to them; the cards read nothing themselves.
 class CheckDispController : public QObject
 {
     Q_OBJECT
@@ -64,6 +71,8 @@ public slots:
     void onItemDoubleClick(QListWidgetItem* item);
     void onUpdateUser();
     void onReportViewerClose(int result);
+    // The units changed: the cards that show them redraw.
+    void onConfigChanged();
 
 private:
     static constexpr int kRecordRole = Qt::UserRole + 1;
@@ -82,10 +91,16 @@ private:
     // "No Data" for an emptied list, or the cards that moved into view.
     void afterRowsRemoved();
     QWidget* createCard(int type) const;
+    // The patients of the list's records: their report patients by flow id
+    // and the device users they were taken by.
+    void readPatients();
 
     MyListWidget* m_list = nullptr;
     int m_type = -1;
     QString m_sn;
     QVector<CheckEntry> m_entries;
+    MeasurementContext m_context;
+    QHash<QString, UserInfo> m_reportUsers;
+    QHash<QString, UserInfo> m_users;
     bool m_reportOpen = false;
 };

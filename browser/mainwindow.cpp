@@ -1,17 +1,16 @@
 #include "browser/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
-#include "cards/ionconfigchanged.h"
+#include "cards/stylesheet.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
-#include "device/devicewidget.h"
-#include "device/syncdlg.h"
+#include "device/ui/devicewidget.h"
+#include "device/ui/syncdlg.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -65,9 +64,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_syncDlg, &SyncDlg::downloadEnd, this, &MainWindow::onDownloadEnd);
     connect(m_syncDlg, &SyncDlg::connectChange, this, &MainWindow::onConnectChanged, Qt::DirectConnection);
 
-    QFile sheet(QStringLiteral(":/res/qss/mainwindow_jp.qss"));
-    if (sheet.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    StyleSheet::apply(this, QStringLiteral(":/res/qss/mainwindow_jp.qss"));
 
     restoreGeometryFromConfig();
     fixButtonWidths();
@@ -229,11 +226,7 @@ void MainWindow::onConfigChanged()
     const int func = current.data(ROLE_FUNC).toInt();
     if (func != FUNC_PEDO && func != FUNC_TEMP && func != FUNC_SPOT)
         return;
-    for (int row = 0; row < ui->listWidget->count(); ++row) {
-        QWidget* widget = ui->listWidget->itemWidget(ui->listWidget->item(row));
-        if (auto* card = dynamic_cast<IOnConfigChanged*>(widget))
-            card->onConfigChanged();
-    }
+    m_controller->onConfigChanged();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

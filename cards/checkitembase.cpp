@@ -1,11 +1,10 @@
 #include "cards/checkitembase.h"
 
-#include "app/appconfig.h"
 #include "cards/checkitemsignal.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
-#include "db/records.h"
 #include "device/devicefiles.h"
+#include "model/records.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -71,7 +70,17 @@ QPixmap CheckItemBase::facePixmap(const QWidget* label, quint8 face)
     return iconPixmap(label, CheckHelper::faceIcon(face));
 }
 
+MeasurementContext CheckItemBase::context(bool withModel) const
+{
+    return m_context ? *m_context : MeasurementContext::read(m_sn, withModel);
+}
+
 QString CheckItemBase::waveFilePath() const
+{
+    return waveFilePath(context());
+}
+
+QString CheckItemBase::waveFilePath(const MeasurementContext& context) const
 {
     if (!m_record)
         return QString();
@@ -81,6 +90,6 @@ QString CheckItemBase::waveFilePath() const
         qDebug() << "record of" << m_sn << "has an impossible date-time; no wave file";
         return QString();
     }
-    const QString folder = DeviceFiles::waveFolder(AppConfig::instance()->dataDir(), m_sn, CHECKFUNC(type()));
+    const QString folder = DeviceFiles::waveFolder(context.dataDir, m_sn, CHECKFUNC(type()));
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key;
 }

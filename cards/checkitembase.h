@@ -1,11 +1,13 @@
 #pragma once
 
-#include "db/userinfo.h"
-
-#include <QString>
+#include "device/measurementcontext.h"
+#include "model/userinfo.h"
 
 #include <QPixmap>
 #include <QSize>
+#include <QString>
+
+#include <optional>
 
 class CheckItemSignal;
 class QLabel;
@@ -15,7 +17,10 @@ struct DevDateTime;
 
 // What every card of the measurement list shares: the record it shows (owned
 // by the list controller), the list row that holds it, the device serial
-// number, the patient information and the carrier of its signals.
+// number, the patient information, what the record is shown with (data
+// directory, units, model) and the carrier of its signals. A card reads
+// nothing of the database or the configuration itself: the list hands it
+// all of that.
 class CheckItemBase
 {
 public:
@@ -40,6 +45,11 @@ public:
 
     void setListItem(QListWidgetItem* item) { m_listItem = item; }
     void setUser(const UserInfo& user);
+    // What the record is shown with; the list reads it once for all its
+    // cards. A card that was handed none reads it when it fills, the
+    // device's model only when it asks for it (that takes the database).
+    void setContext(const MeasurementContext& context) { m_context = context; }
+    MeasurementContext context(bool withModel = false) const;
     // Stores both, then fills the card.
     void setRecord(const QString& sn, void* record);
 
@@ -62,6 +72,7 @@ protected:
     // date-time, a serial number that is not a plain folder name, or a type
     // without wave files.
     QString waveFilePath() const;
+    QString waveFilePath(const MeasurementContext& context) const;
 
 private:
     CheckItemSignal* m_signal;
@@ -69,4 +80,5 @@ private:
     QListWidgetItem* m_listItem = nullptr;
     QString m_sn;
     UserInfo m_user;
+    std::optional<MeasurementContext> m_context;
 };

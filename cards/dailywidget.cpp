@@ -2,11 +2,13 @@
 #include "ui_dailywidget.h"
 
 #include "cards/checkitemsignal.h"
+#include "cards/ecgblock.h"
 #include "cards/ecgthumbnail.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "catalogue/devicemodels.h"
+#include "model/records.h"
 
 DailyWidget::DailyWidget(QWidget* parent)
     : QWidget(parent)
@@ -37,20 +39,12 @@ void DailyWidget::update()
     const auto* r = static_cast<const DailyCheckRecord*>(record());
     if (!r)
         return;
-    m_wave.load(waveFilePath());
+    const MeasurementContext shownWith = context(true);
+    m_wave.load(waveFilePath(shownWith));
 
-    QString hr = QStringLiteral("--/min");
-    QString qrs = QStringLiteral("--ms");
-    QString qtQtc = QStringLiteral("--/--ms");
-    QString length;
-    QString resultText;
+    EcgBlock ecg;
     if (m_wave.loaded()) {
-        const EcgWaveHeader& h = m_wave.header();
-        hr = EcgWaveData::hrText(h.hr);
-        qrs = EcgWaveData::qrsText(h.qrs);
-        qtQtc = EcgWaveData::qtQtcText(h.qt, h.qtc);
-        length = EcgWaveData::lengthText(h);
-        resultText = EcgWaveData::resultText(h.result);
+        ecg = EcgBlock::fromHeader(m_wave.header());
         ui->labelEcgIcon->setPixmap(facePixmap(ui->labelEcgIcon, quint8(r->ECGFace)));
     }
 
@@ -62,7 +56,6 @@ void DailyWidget::update()
     }
 
     showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
-    ui->labelEcgTime->setText(length);
     ui->labelName->setText(tr("Name :") + QLatin1Char(' ') + user()->name);
 
     ui->labelGender->hide();
@@ -73,12 +66,9 @@ void DailyWidget::update()
     ui->gridLayout->removeWidget(ui->labelName);
     ui->gridLayout->addWidget(ui->labelName, 1, 0, 1, 3);
 
-    ui->labelQTC->setVisible(!EcgWaveData::deviceWithoutQt(sn()));
-
-    ui->labelHR->setText(tr("HR :") + QLatin1Char(' ') + hr);
-    ui->labelQRS->setText(tr("QRS :") + QLatin1Char(' ') + qrs);
-    ui->labelQTC->setText(tr("QT/QTc:") + QLatin1Char(' ') + qtQtc);
-    ui->labelECGResult->setText(resultText);
+    ui->labelQTC->setVisible(DeviceModels::measuresQt(shownWith.modelCode));
+    ecg.show({ui->labelHR, ui->labelQRS, ui->labelQTC, ui->labelECGResult, ui->labelEcgTime},
+             {tr("HR :"), tr("QRS :"), tr("QT/QTc:")});
     ui->labelOxi->setText(tr("SpO2 :") + QLatin1Char(' ') + spo2);
     QWidget::update();
 }

@@ -1,7 +1,6 @@
 #include "cards/ecgwavedata.h"
 
 #include "catalogue/checkhelper.h"
-#include "db/dboperator.h"
 #include "device/ecgwavefile.h"
 
 #include <QDebug>
@@ -64,10 +63,4 @@ QString EcgWaveData::lengthText(const EcgWaveHeader& header)
 QString EcgWaveData::resultText(quint8 code)
 {
     return CheckHelper::ecgResultTexts(code, 2).join(QLatin1Char(','));
-}
-
-bool EcgWaveData::deviceWithoutQt(const QString& sn)
-{
-    const DeviceInfo device = DbOperator::instance()->device(sn);
-    return !device.isEmpty() && (device.hwMajor == 50 || device.hwMajor == 51);
 }

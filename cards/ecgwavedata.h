@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QString>
 #include <QVector>
@@ -33,9 +33,6 @@ public:
     static QString lengthText(const EcgWaveHeader& header);
     // At most the first two result texts, joined with ",".
     static QString resultText(quint8 code);
-
-    // Halvien Tal and Mira (model codes 50 and 51) do not measure QT.
-    static bool deviceWithoutQt(const QString& sn);
 
 private:
     EcgWaveHeader m_header;

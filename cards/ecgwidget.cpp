@@ -2,12 +2,13 @@
 #include "ui_ecgwidget.h"
 
 #include "cards/checkitemsignal.h"
+#include "cards/ecgblock.h"
 #include "cards/ecgthumbnail.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
-
+#include "catalogue/devicemodels.h"
+#include "model/records.h"
 
 EcgWidget::EcgWidget(QWidget* parent)
     : QWidget(parent)
@@ -39,18 +40,15 @@ void EcgWidget::update()
     const auto* r = static_cast<const EcgRecord*>(record());
     if (!r)
         return;
-    m_wave.load(waveFilePath());
+    const MeasurementContext shownWith = context(true);
+    m_wave.load(waveFilePath(shownWith));
 
     QString lead;
     QString cable;
     int stFlag = 0;
     CheckHelper::leadInfo(r->way, lead, cable, stFlag);
 
-    QString hr = QStringLiteral("--/min");
-    QString qrs = QStringLiteral("--ms");
-    QString qtQtc = EcgWaveData::qtQtcText(0, 0);
-    QString length;
-    QString resultText;
+    EcgBlock ecg;
     if (m_wave.loaded()) {
         const EcgWaveHeader& h = m_wave.header();
         if (stFlag == 1) {
@@ -59,23 +57,18 @@ void EcgWidget::update()
         } else {
             ui->labelST->hide();
         }
-        hr = EcgWaveData::hrText(h.hr);
-        qrs = EcgWaveData::qrsText(h.qrs);
-        qtQtc = EcgWaveData::qtQtcText(h.qt, h.qtc);
-        length = EcgWaveData::lengthText(h);
+        ecg = EcgBlock::fromHeader(h);
         ui->labelBandWidth->setText(CheckHelper::bandwidthText(h.filterMode));
         ui->labelEcgIcon->setPixmap(facePixmap(ui->labelEcgIcon, quint8(r->face)));
-        resultText = EcgWaveData::resultText(h.result);
     }
 
     showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
-    ui->labelEcgTime->setText(length);
     ui->labelEcgLead->setText(tr("ECG Lead :") + QLatin1Char(' ') + lead);
     ui->labelCable->setText(cable);
 
-    const bool withoutQt = EcgWaveData::deviceWithoutQt(sn());
+    const bool withoutQt = !DeviceModels::measuresQt(shownWith.modelCode);
     if (withoutQt)
-        qtQtc = QStringLiteral("--/--ms");
+        ecg.qtQtc = QStringLiteral("--/--ms");
     ui->labelQTC->setVisible(!withoutQt);
 
     ui->labelBandWidth->hide();
@@ -83,10 +76,8 @@ void EcgWidget::update()
     ui->gridLayout->removeWidget(ui->labelEcgLead);
     ui->gridLayout->addWidget(ui->labelEcgLead, 1, 0, 1, 3);
 
-    ui->labelHR->setText(tr("HR :") + QLatin1Char(' ') + hr);
-    ui->labelQRS->setText(tr("QRS :") + QLatin1Char(' ') + qrs);
-    ui->labelQTC->setText(tr("QT/QTc :") + QLatin1Char(' ') + qtQtc);
-    ui->labelResult->setText(resultText);
+    ecg.show({ui->labelHR, ui->labelQRS, ui->labelQTC, ui->labelResult, ui->labelEcgTime},
+             {tr("HR :"), tr("QRS :"), tr("QT/QTc :")});
     QWidget::update();
 }
 

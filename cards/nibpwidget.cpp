@@ -6,7 +6,7 @@
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
-#include "db/records.h"
+#include "model/records.h"
 
 NibpWidget::NibpWidget(QWidget* parent)
     : QWidget(parent)

@@ -4,7 +4,7 @@
 #include "cards/checkitemsignal.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
-#include "db/records.h"
+#include "model/records.h"
 
 OxiWidget::OxiWidget(QWidget* parent)
     : QWidget(parent)

@@ -1,12 +1,11 @@
 #include "cards/pedowidget.h"
 #include "ui_pedowidget.h"
 
-#include "app/appconfig.h"
 #include "cards/checkitemsignal.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 PedoWidget::PedoWidget(QWidget* parent)
     : QWidget(parent)
@@ -34,7 +33,7 @@ void PedoWidget::update()
         return;
     showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
 
-    const bool metric = AppConfig::instance()->distance();
+    const bool metric = context().metric;
     const QString distance = metric ? QString::asprintf("%.2fkm", r->Distance / 100.0)
                                     : QString::asprintf("%.2fmi", r->Distance / 161.0);
     const QString fat = metric ? QString::asprintf("%.2fg", r->Fat / 100.0)

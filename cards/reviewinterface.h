@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "model/records.h"
 
 // A card whose ECG strip can be opened in the report viewer. The pointers
 // stay valid as long as the card lives.

@@ -2,11 +2,12 @@
 #include "ui_spotwidget.h"
 
 #include "cards/checkitemsignal.h"
+#include "cards/ecgblock.h"
 #include "cards/ecgthumbnail.h"
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 SpotWidget::SpotWidget(QWidget* parent)
     : QWidget(parent)
@@ -39,24 +40,20 @@ void SpotWidget::update()
         return;
     m_wave.load(waveFilePath());
 
-    QString hr = QStringLiteral("--/min");
-    QString qrs = QStringLiteral("--ms");
-    QString qtQtc = QStringLiteral("--/--ms");
-    QString length;
-    QString ecgResult;
+    // The spot check's own values; QT and QTc and the length come from the
+    // wave, when it was downloaded.
+    EcgBlock ecg;
     if (!ecgMeasured(r->checkFunc)) {
         ui->labelEcgIcon->hide();
-        ecgResult = tr("ECG not applicable");
+        ecg.result = tr("ECG not applicable");
     } else {
-        hr = EcgWaveData::hrText(r->HR);
-        qrs = EcgWaveData::qrsText(r->QRS);
-        if (m_wave.loaded()) {
-            qtQtc = EcgWaveData::qtQtcText(m_wave.header().qt, m_wave.header().qtc);
-            length = EcgWaveData::lengthText(m_wave.header());
-        }
+        if (m_wave.loaded())
+            ecg = EcgBlock::fromHeader(m_wave.header());
+        ecg.hr = EcgWaveData::hrText(r->HR);
+        ecg.qrs = EcgWaveData::qrsText(r->QRS);
+        ecg.result = EcgWaveData::resultText(r->ECGResult);
         ui->labelEcgIcon->setPixmap(facePixmap(ui->labelEcgIcon, r->ECGFace));
         ui->labelEcgIcon->show();
-        ecgResult = EcgWaveData::resultText(r->ECGResult);
         ui->labelEcgTime->setVisible(m_wave.loaded());
     }
 
@@ -79,16 +76,13 @@ void SpotWidget::update()
     }
 
     showTimeLine(ui->labelTimeIcon, ui->labelTime, &r->dt);
-    ui->labelEcgTime->setText(length);
     const UserInfo* patient = user();
     ui->labelID->setText(tr("patient id :") + QLatin1Char(' ') + patient->medicalid);
     ui->labelName->setText(tr("Name :") + QLatin1Char(' ') + patient->name);
     ui->labelGender->setText(tr("Gender :") + QLatin1Char(' ') + CheckHelper::genderText(patient->sex));
 
-    ui->labelHR->setText(tr("HR :") + QLatin1Char(' ') + hr);
-    ui->labelQRS->setText(tr("QRS :") + QLatin1Char(' ') + qrs);
-    ui->labelQTC->setText(tr("QT/QTc :") + QLatin1Char(' ') + qtQtc);
-    ui->labelECGResult->setText(ecgResult);
+    ecg.show({ui->labelHR, ui->labelQRS, ui->labelQTC, ui->labelECGResult, ui->labelEcgTime},
+             {tr("HR :"), tr("QRS :"), tr("QT/QTc :")});
 
     ui->labelOxiResult->hide();
     ui->labelOxiIcon->hide();
@@ -107,7 +101,9 @@ void SpotWidget::onConfigChanged()
     if (!r)
         return;
     if (tempMeasured(r->checkFunc)) {
-        const QString text = r->temp != 0 ? CheckHelper::formatTemperature(r->temp) : CheckHelper::emptyTemperature();
+        const bool celsius = context().celsius;
+        const QString text = r->temp != 0 ? CheckHelper::formatTemperature(r->temp, celsius)
+                                          : CheckHelper::emptyTemperature(celsius);
         ui->labelTemp->setText(tr("Temperature :") + QLatin1Char(' ') + text);
     } else {
         ui->labelTemp->setText(tr("Temperature not applicable"));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cards/checkitembase.h"
-#include "cards/ionconfigchanged.h"
 #include "cards/ecgwavereview.h"
+#include "cards/ionconfigchanged.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "cards/hoverbuttons.h"
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 TempWidget::TempWidget(QWidget* parent)
     : QWidget(parent)
@@ -35,7 +35,7 @@ void TempWidget::update()
 
     const bool body = r->target == 0;
     const QString caption = body ? tr("Body temperature :") : tr("Object temperature :");
-    ui->labelTemp->setText(caption + QLatin1Char(' ') + CheckHelper::formatTemperature(r->temp));
+    ui->labelTemp->setText(caption + QLatin1Char(' ') + CheckHelper::formatTemperature(r->temp, context().celsius));
     if (body) {
         ui->labelTempIcon->setPixmap(facePixmap(ui->labelTempIcon, quint8(r->tempFace)));
         ui->labelTempIcon->show();

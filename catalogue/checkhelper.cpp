@@ -1,8 +1,9 @@
 #include "catalogue/checkhelper.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
+#include "catalogue/devicemodels.h"
 #include "catalogue/resourceicon.h"
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -115,23 +116,9 @@ QString CheckHelper::waveFolder(CHECKFUNC func)
     return r ? QString::fromLatin1(r->waveFolder) : QString();
 }
 
-int CheckHelper::modelMask(int modelCode)
-{
-    switch (modelCode) {
-    case 19:
-        return 0x6F;
-    case 50:
-        return 0x01;
-    case 51:
-        return 0x13;
-    default:
-        return 0x1FF;
-    }
-}
-
 bool CheckHelper::modelSupports(int modelCode, int func)
 {
-    return (modelMask(modelCode) & func) != 0;
+    return DeviceModels::supports(modelCode, func);
 }
 
 QString CheckHelper::reportWord()

@@ -33,10 +33,9 @@ public:
     static QString waveFolder(CHECKFUNC func);
     static QString reportWord();
 
-    // Whether a monitor of this model code records the type: 19 (Orb) the
-    // mask 0x6F, 50 (Tal) ECG only, 51 (Mira) 0x13, any other model all.
+    // Whether a monitor of this model code records the type
+    // (DeviceModels::supports).
     static bool modelSupports(int modelCode, int func);
-    static int modelMask(int modelCode);
 
     // Builds the translated result texts. Cheap and idempotent; the main
     // window calls it once, ecgResultTexts() calls it when nobody did.

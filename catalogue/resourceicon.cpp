@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QSvgRenderer>
-#include <QWidget>
 
 namespace {
 
@@ -90,9 +90,9 @@ QPixmap pixmap(const QString& resourcePath, QSize logicalSize, qreal devicePixel
     return pm;
 }
 
-QPixmap pixmapFor(const QWidget* widget, const QString& resourcePath, QSize logicalSize)
+QPixmap pixmapFor(const QPaintDevice* device, const QString& resourcePath, QSize logicalSize)
 {
-    return pixmap(resourcePath, logicalSize, widget ? widget->devicePixelRatioF() : 0);
+    return pixmap(resourcePath, logicalSize, device ? device->devicePixelRatioF() : 0);
 }
 
 QIcon icon(const QString& resourcePath)

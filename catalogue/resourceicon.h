@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-class QWidget;
+class QPaintDevice;
 
 // The images of the resources are drawn as SVG. These helpers render them at
 // the screen's pixel density, so icons stay sharp at 200 % scaling.
@@ -18,8 +18,9 @@ QSize naturalSize(const QString& resourcePath);
 // device pixel ratio (the application's when 0).
 QPixmap pixmap(const QString& resourcePath, QSize logicalSize = QSize(), qreal devicePixelRatio = 0);
 
-// The same, for showing on a widget: follows the widget's screen.
-QPixmap pixmapFor(const QWidget* widget, const QString& resourcePath, QSize logicalSize = QSize());
+// The same, for showing on a widget (or any other paint device): follows
+// its screen's pixel density.
+QPixmap pixmapFor(const QPaintDevice* device, const QString& resourcePath, QSize logicalSize = QSize());
 
 // A scalable icon.
 QIcon icon(const QString& resourcePath);

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "catalogue/checkfunc.h"
-#include "db/deviceinfo.h"
-#include "db/records.h"
-#include "db/userinfo.h"
+#include "model/deviceinfo.h"
+#include "model/records.h"
+#include "model/userinfo.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPair>
 #include <QSqlError>
@@ -29,6 +30,11 @@ template <typename T> class ProcessSingleton;
 //
 // While a relocation copies the file, statements wait; afterwards every
 // connection reopens at the new file with its next statement.
+//
+// A read finishes its statement as soon as it has its rows, and a statement
+// that meets another connection's lock waits for it (up to
+// DbConnections::kBusyTimeoutMs): one thread's read never makes another
+// thread's write fail.
 //
 // Text values are placed into the statements as SQL literals with their
 // single quotes doubled, so any name, id or remark is stored as given.
@@ -58,6 +64,8 @@ public:
     // The file that connections opened now use: dataDir/HalvienOrb.db, or the
     // old file while a relocation has not copied it yet.
     static QString databaseFile();
+    // The database file of a data directory: dataDir/HalvienOrb.db.
+    static QString fileIn(const QString& dataDir);
 
     // What a database file is like before the program uses it. Damaged
     // covers a file that is not a database, one whose pages do not fit
@@ -164,6 +172,9 @@ public:
     UserInfo user(const QString& userid);
     UserInfo userOfCheck(const QString& flowid);
     UserInfo reportUser(const QString& flowid);
+    // The report patients of a device's measurements of one type, by flow
+    // id: what a list needs, in one statement.
+    QHash<QString, UserInfo> reportUsers(const QString& sn, int type);
 
     // (userid, newly allocated record of the type's struct). The caller owns
     // the records and frees them with freeRecord().
@@ -178,7 +189,9 @@ public:
     bool spotCheckRecord(const QString& flowid, SpotCheckRecord& out);
     bool slmRecord(const QString& flowid, SlmRecord& out);
 
-    void deleteCheck(const QString& sn, int type, const QString& checktime);
+    // Removes the measurement's data row, its links and its report patient.
+    // False when a statement failed (or the type is unknown).
+    bool deleteCheck(const QString& sn, int type, const QString& checktime);
 
 private:
     friend class ProcessSingleton<DbOperator>;
@@ -186,11 +199,23 @@ private:
     struct WriterTexts;
 
     bool exec(QSqlQuery& query, const QString& statement);
+    static void logFailure(const QString& what, const QSqlQuery& query, const QString& statement);
+    // Runs a read statement and hands its rows (table names them in the
+    // log) to eachRow(DbRow&) until that returns false; the statement is
+    // finished once the rows are read. False, logged with what and the
+    // statement, when it could not run.
+    template <typename EachRow>
+    bool select(const QString& statement, const QString& table, const char* what, EachRow eachRow);
+    // The first column of the first row (a count); 0 when there is none.
+    qlonglong selectNumber(const QString& statement, const char* what);
     template <typename Records, typename RowFn, typename Prepare>
     bool writeMeasurements(const QString& sn, const QString& userid, Records& records, const WriterTexts& texts,
                            RowFn row, Prepare prepare);
     template <typename R>
     bool readSingle(const QString& table, const QString& flowid, R& out);
+    template <typename R>
+    void readChecks(const QString& statement, const QString& table, const QString& sn, bool withUser,
+                    CheckList& list);
     void bindQuery(quint64 ownerId, quint64 serial);
     void releaseOwner();
 

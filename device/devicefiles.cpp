@@ -1,8 +1,10 @@
 #include "device/devicefiles.h"
 
 #include "catalogue/checkhelper.h"
+#include "catalogue/devicemodels.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -12,6 +14,7 @@
 const char* const DeviceFiles::kSleepOxiDeviceName = "sleepOXI";
 const char* const DeviceFiles::kSleepEcgDeviceName = "sleepECG";
 const char* const DeviceFiles::kEmptySerial = "000000";
+const char* const DeviceFiles::kDownloadFolderPrefix = "temp_";
 
 bool DeviceFiles::readWholeFile(const QString& path, qint64 maxSize, QByteArray& bytes)
 {
@@ -55,7 +58,7 @@ UserInfo DeviceFiles::user(const UserFileRecord& record, const QString& sn, int 
     info.isXUser = 0;
     info.name = fieldText(record.name, sizeof record.name);
     info.userid = sn + info.name + QLatin1Char('0');
-    info.sex = modelCode == 51 ? 2 : record.sex;
+    info.sex = DeviceModels::usersHaveSex(modelCode) ? record.sex : 2;
     info.setBirthday(QDate(record.birthYear, record.birthMonth, record.birthDay));
     info.height = record.height;
     info.weight = record.weight;
@@ -191,7 +194,60 @@ QString DeviceFiles::downloadFolder(const QString& dataDir, const QString& sn)
 {
     if (!canNameFolder(dataDir, sn))
         return QString();
-    return QStringLiteral("%1/temp_%2/").arg(dataDir, sn);
+    return dataDir + QLatin1Char('/') + downloadFolderName(sn) + QLatin1Char('/');
+}
+
+QString DeviceFiles::downloadFolderName(const QString& sn)
+{
+    return QLatin1String(kDownloadFolderPrefix) + sn;
+}
+
+bool DeviceFiles::isDownloadFolderName(const QString& name)
+{
+    return name.startsWith(QLatin1String(kDownloadFolderPrefix));
+}
+
+QString DeviceFiles::measurementKey(const QString& fileName)
+{
+    constexpr int kKeyLength = 14;
+    if (fileName.size() < kKeyLength)
+        return QString();
+    for (int i = 0; i < kKeyLength; ++i) {
+        const QChar c = fileName.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+    }
+    const QString key = fileName.left(kKeyLength);
+    const QStringRef rest = fileName.midRef(kKeyLength);
+    for (const char* suffix : {"", ".wav", ".o", ".oxi", ".ecg", ".jpg"}) {
+        if (rest == QLatin1String(suffix))
+            return key;
+    }
+    // A report page: "_", a page number from 1 without leading zeros, ".jpg".
+    if (rest.startsWith(QLatin1Char('_')) && rest.endsWith(QLatin1String(".jpg"))) {
+        const QStringRef page = rest.mid(1, rest.size() - 5);
+        bool number = !page.isEmpty() && page.at(0) != QLatin1Char('0');
+        for (const QChar c : page)
+            number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (number)
+            return key;
+    }
+    return QString();
+}
+
+QStringList DeviceFiles::measurementFiles(const QString& folder, const QString& key)
+{
+    QStringList owned;
+    if (folder.isEmpty() || key.isEmpty())
+        return owned;
+    // System: dangling links too; they are the measurement's names as well.
+    const QStringList names = QDir(folder).entryList({key + QLatin1Char('*')},
+                                                     QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (measurementKey(name) == key)
+            owned.append(name);
+    }
+    return owned;
 }
 
 QByteArray DeviceFiles::serialField(const DeviceRecord& record)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogue/checkfunc.h"
-#include "db/records.h"
-#include "db/userinfo.h"
+#include "model/records.h"
+#include "model/userinfo.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -50,8 +50,9 @@ public:
 
     // ----- Users -------------------------------------------------------
 
-    // A usr.dat entry: userid = serial + name + "0". On a Halvien Mira
-    // (model 51) the sex is not given (2), whatever the file says.
+    // A usr.dat entry: userid = serial + name + "0". On a model whose users
+    // have no sex (DeviceModels, the Halvien Mira) it is "not given" (2),
+    // whatever the file says.
     static UserInfo user(const UserFileRecord& record, const QString& sn, int modelCode);
     // An xusr.dat entry: userid = serial + medical id + "1".
     static UserInfo xUser(const XUserFileRecord& record, const QString& sn);
@@ -101,6 +102,29 @@ public:
     // "<dataDir>/temp_<sn>/", where a download collects the files; empty as
     // waveFolder.
     static QString downloadFolder(const QString& dataDir, const QString& sn);
+    // "temp_": what the names of the download folders begin with.
+    static const char* const kDownloadFolderPrefix;
+    // "temp_<sn>".
+    static QString downloadFolderName(const QString& sn);
+    // Whether a folder's name is that of a download folder.
+    static bool isDownloadFolderName(const QString& name);
+
+    // ----- The files of a measurement -----------------------------------
+
+    // The key (14-digit check time) of the measurement that a file of a
+    // wave folder belongs to, by the file's name; empty when it is no
+    // measurement's. A measurement with key K owns exactly these:
+    //   K            the ECG wave, or the sleep night's trend
+    //   K.wav        a sound recording
+    //   K.o          the pulse wave of a daily or spot check
+    //   K.oxi, K.ecg the sleep night's oximetry and ECG
+    //   K.jpg        its report as one image (also what the upload sends)
+    //   K_<n>.jpg    the report's pages as images, n = 1, 2, ...
+    // Deletion, relocation and import all decide by this.
+    static QString measurementKey(const QString& fileName);
+    // The names of the entries in folder that belong to the measurement key
+    // (links included, as links; folders never).
+    static QStringList measurementFiles(const QString& folder, const QString& key);
 
     // ----- Device ------------------------------------------------------
 

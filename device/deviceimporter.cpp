@@ -1,11 +1,11 @@
 #include "device/deviceimporter.h"
 
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "db/records.h"
 #include "device/devicefiles.h"
 #include "device/halviendevice.h"
+#include "model/records.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,7 +24,7 @@ bool DeviceImporter::isDownloadFolder(const QString& dataDir, const QString& pat
         return false;
     const QFileInfo folder(QDir::cleanPath(path));
     // A link in its place could lead anywhere; it is not what a download made.
-    return folder.fileName().startsWith(QLatin1String("temp_")) && !PrivateFiles::isSymLink(folder.filePath())
+    return DeviceFiles::isDownloadFolderName(folder.fileName()) && !PrivateFiles::isSymLink(folder.filePath())
         && QDir::cleanPath(folder.absolutePath()) == QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath());
 }
 
@@ -95,7 +95,7 @@ bool DeviceImporter::readDevice(const QString& folder, DeviceRecord& record, QSt
     }
     *sn = DeviceFiles::serialNumber(record);
     // The rows and files must go to the monitor the folder was made for.
-    if (QDir(folder).dirName() != QStringLiteral("temp_") + *sn) {
+    if (QDir(folder).dirName() != DeviceFiles::downloadFolderName(*sn)) {
         qWarning().noquote() << "import of" << folder << "abandoned: dev.dat names the monitor" << *sn;
         return false;
     }
@@ -198,7 +198,16 @@ void DeviceImporter::moveWaveFiles(const QString& folder, const QString& sn)
         if (PrivateFiles::isSymLink(folder + sub))
             continue;
         const QDir from(folder + sub);
-        const QStringList files = from.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+        QStringList files;
+        const QStringList entries = from.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+        for (const QString& name : entries) {
+            // What no measurement owns by its name would never be listed,
+            // moved nor deleted again; it goes with the download folder.
+            if (!DeviceFiles::measurementKey(name).isEmpty())
+                files.append(name);
+            else
+                qDebug().noquote() << "not a file of a measurement, not kept:" << from.filePath(name);
+        }
         if (files.isEmpty())
             continue;
         const QString target = m_dataDir + QLatin1Char('/') + sn + QLatin1Char('/') + sub;
@@ -207,11 +216,11 @@ void DeviceImporter::moveWaveFiles(const QString& folder, const QString& sn)
         // take the files out of the data directory.
         if (!PrivateFiles::makePathInside(m_dataDir, sn + QLatin1Char('/') + sub, &error)) {
             qWarning().noquote() << "cannot create" << target << "- wave files of" << sn << "not stored:" << error;
-            for (const QString& name : files)
+            for (const QString& name : qAsConst(files))
                 m_keptBack.append(from.filePath(name));
             continue;
         }
-        for (const QString& name : files) {
+        for (const QString& name : qAsConst(files)) {
             const QString to = target + QLatin1Char('/') + name;
             const QFileInfo existing(to);
             // A stored wave file stays as it is.

@@ -13,7 +13,8 @@ struct DeviceRecord;
 // under <dataDir>/<sn>/<type>/, and the download folder is removed.
 //
 // The rows of one download are stored all together or not at all (one
-// transaction), and wave files move only once they are. Nothing is written
+// transaction), and wave files move only once they are: the files named as
+// a measurement's (DeviceFiles::measurementKey), nothing else. Nothing is written
 // when dev.dat cannot be read or names a serial number that cannot name a
 // folder or another folder than the one it came in. When the database
 // refuses a row (a full disk, a damaged file) everything is taken back. The

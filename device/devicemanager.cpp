@@ -1,10 +1,11 @@
 #include "device/devicemanager.h"
 
-#include "app/privatefiles.h"
+#include "app/base/privatefiles.h"
+#include "catalogue/devicemodels.h"
+#include "device/devicefiles.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QSet>
@@ -28,21 +29,12 @@ deviceManager::~deviceManager()
 
 QString deviceManager::modelName(int modelCode)
 {
-    switch (modelCode) {
-    case 19:
-        return QCoreApplication::translate("DevFilter", "Halvien Orb");
-    case 50:
-        return QCoreApplication::translate("DevFilter", "Halvien Tal");
-    case 51:
-        return QCoreApplication::translate("DevFilter", "Halvien Mira");
-    default:
-        return QString();
-    }
+    return DeviceModels::name(modelCode);
 }
 
 bool deviceManager::isKnownModel(int modelCode)
 {
-    return modelCode == 19 || modelCode == 50 || modelCode == 51;
+    return DeviceModels::isKnown(modelCode);
 }
 
 void deviceManager::requestScan()
@@ -238,7 +230,7 @@ void deviceManager::removeDownloadFolder(const QString& path)
         return;
     const QDir dir(path);
     // Only the download folders the devices make are ever removed here.
-    if (!dir.dirName().startsWith(QLatin1String("temp_"))) {
+    if (!DeviceFiles::isDownloadFolderName(dir.dirName())) {
         qWarning().noquote() << "not a download folder, left alone:" << path;
         return;
     }

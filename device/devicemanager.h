@@ -35,7 +35,7 @@ public:
     ~deviceManager() override;
 
     // "Halvien Orb", "Halvien Tal", "Halvien Mira", translated; empty for
-    // any other model code.
+    // any other model code (DeviceModels).
     static QString modelName(int modelCode);
     static bool isKnownModel(int modelCode);
 

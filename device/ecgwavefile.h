@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QByteArray>
 #include <QString>

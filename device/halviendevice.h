@@ -100,8 +100,6 @@ private slots:
     void onTransportProgress(int state, int index, int total);
 
 private:
-    class Download;
-
     void setState(int state) { m_state.storeRelease(state); }
 
     dIdevaz2* m_transport = nullptr; // child: moves with the object

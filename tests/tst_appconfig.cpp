@@ -1,7 +1,7 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
-#include "app/processsingleton.h"
+#include "app/base/appconfig.h"
+#include "app/base/processsingleton.h"
 
 #include <QSettings>
 #include <QThread>

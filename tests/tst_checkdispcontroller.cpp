@@ -3,7 +3,7 @@
 #include "cardtestutil.h"
 #include "messageboxanswerer.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
 #include "cards/checkitemsignal.h"
@@ -11,7 +11,7 @@
 #include "cards/nodatawidget.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
-#include "device/devicewidget.h"
+#include "device/ui/devicewidget.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +134,62 @@ private slots:
         controller.setFilter(kSn, FUNC_SPOT, "someone else");
         controller.refresh();
         QVERIFY(!controller.hasRecords());
+    }
+
+    // The list reads its records, the device and the patients once; the
+    // cards it builds, however many, read nothing of the database.
+    void cardsReadNothingOfTheDatabase_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("userid");
+        QTest::newRow("ECG recordings") << int(FUNC_ECG) << QString();
+        QTest::newRow("spot checks of two patients") << int(FUNC_SPOT) << QString();
+        QTest::newRow("spot checks of one patient") << int(FUNC_SPOT) << QString(kSn + "P-11");
+    }
+    void cardsReadNothingOfTheDatabase()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, userid);
+        UserInfo first;
+        first.isXUser = 1;
+        first.userid = kSn + "P-11";
+        first.name = "First Patient";
+        UserInfo second = first;
+        second.userid = kSn + "P-21";
+        second.name = "Second Patient";
+        db()->insertUsers(kSn, {first, second});
+        for (int i = 0; i < 4; ++i) {
+            SpotCheckRecord spot = record<SpotCheckRecord>();
+            spot.dt.minute = qint8(i);
+            spot.checkFunc = 4;
+            db()->insertSpotCheck(kSn, i % 2 ? second.userid : first.userid, {spot});
+        }
+        db()->insertReportUser(keyOf(m_ecg.at(0)) + kSn, first);
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        QStringList trace;
+        db()->setStatementTrace(&trace);
+        controller.setFilter(kSn, type, userid);
+        const QStringList listReads = trace;
+        controller.refresh();
+        for (int row = 0; row < list.count(); ++row)
+            QVERIFY(controller.cardAt(row));
+        controller.onUpdateUser();
+        const QStringList patientReads = trace.mid(listReads.size());
+        db()->setStatementTrace(nullptr);
+
+        // The records, the device, the report patients and each user once.
+        const int users = type == FUNC_SPOT ? (userid.isEmpty() ? 2 : 1) : 0;
+        QCOMPARE(listReads.size(), 3 + users);
+        // Only the patients again, when the report viewer changed one.
+        QCOMPARE(patientReads.size(), 1 + users);
+        QVERIFY(list.count() >= 2);
+        if (type == FUNC_ECG)
+            QCOMPARE(controller.cardAt(0)->user()->name, QString("First Patient"));
+        else
+            QVERIFY(controller.cardAt(0)->user()->name.endsWith("Patient"));
     }
 
     void emptyTypeShowsNoDataAndIgnoresKeys()

@@ -1,8 +1,9 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "catalogue/devicemodels.h"
+#include "model/records.h"
 
 #include <limits>
 
@@ -34,6 +35,8 @@ private slots:
     void dirOfPath();
     void modelSupport_data();
     void modelSupport();
+    void modelAbilities_data();
+    void modelAbilities();
     void iconsExist();
 };
 
@@ -359,6 +362,33 @@ void TestCheckHelper::modelSupport()
     QFETCH(QList<int>, types);
     for (CHECKFUNC f : kAllCheckFuncs)
         QCOMPARE(CheckHelper::modelSupports(model, f), types.contains(int(f)));
+}
+
+// The one table of what a model can do, as the device manager, the import
+// and the cards ask it.
+void TestCheckHelper::modelAbilities_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("qt");
+    QTest::addColumn<bool>("sex");
+    QTest::newRow("Orb") << 19 << "Halvien Orb" << true << true;
+    QTest::newRow("Tal") << 50 << "Halvien Tal" << false << true;
+    QTest::newRow("Mira") << 51 << "Halvien Mira" << false << false;
+    QTest::newRow("no device row") << -1 << "" << true << true;
+    QTest::newRow("unknown model") << 52 << "" << true << true;
+}
+
+void TestCheckHelper::modelAbilities()
+{
+    QFETCH(int, model);
+    QFETCH(QString, name);
+    QFETCH(bool, qt);
+    QFETCH(bool, sex);
+    QCOMPARE(DeviceModels::name(model), name);
+    QCOMPARE(DeviceModels::isKnown(model), !name.isEmpty());
+    QCOMPARE(DeviceModels::measuresQt(model), qt);
+    QCOMPARE(DeviceModels::usersHaveSex(model), sex);
 }
 
 void TestCheckHelper::iconsExist()

@@ -1,9 +1,9 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
+#include "app/base/datadirlock.h"
+#include "app/base/processsingleton.h"
 #include "app/datadirguard.h"
-#include "app/datadirlock.h"
-#include "app/processsingleton.h"
 #include "db/dboperator.h"
 #include "messageboxanswerer.h"
 

@@ -1,10 +1,12 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
-#include "app/processsingleton.h"
+#include "app/base/appconfig.h"
+#include "app/base/processsingleton.h"
 #include "db/dboperator.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1100,6 +1102,140 @@ private slots:
         QVERIFY(db.openDatabase());
         QVERIFY(db.insertDevice(deviceRecord("AB123")));
         QVERIFY(db.deviceExists(kSn));
+    }
+
+    // Right after a read on one thread, a write on another goes through at
+    // once. A read whose statement stayed open would keep SQLite's shared
+    // lock on the file, and the write could not commit until the reading
+    // object ran its next statement.
+    void readThenWriteOnAnotherThread_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("guiReads");
+        const QStringList readers = {"deviceExists", "userExists", "checkExists", "allDevices", "device",
+                                     "checkCount", "checkFlowids", "deviceUsers", "user", "userOfCheck",
+                                     "reportUser", "reportUsers", "queryChecks", "spotCheckRecord"};
+        for (const QString& reader : readers) {
+            QTest::newRow(qPrintable("GUI thread's " + reader + ", a worker's write")) << reader << true;
+            QTest::newRow(qPrintable("a worker's " + reader + ", the GUI thread's write")) << reader << false;
+        }
+    }
+    void readThenWriteOnAnotherThread()
+    {
+        QFETCH(QString, reader);
+        QFETCH(bool, guiReads);
+        DbOperator* shared = DbOperator::instance();
+        prepareDevice(*shared);
+        shared->insertSpotCheck(kSn, kXUser, {Samples().spot});
+        shared->insertReportUser(kFlow, makeUser("p", "P", "", 0));
+
+        // Each read finds a row: a statement that ran out of rows has let
+        // its lock go anyway.
+        const auto read = [&reader](DbOperator& db) {
+            if (reader == "deviceExists")
+                return db.deviceExists(kSn);
+            if (reader == "userExists")
+                return db.userExists(kXUser);
+            if (reader == "checkExists")
+                return db.checkExists(kSn, "20160301080509");
+            if (reader == "allDevices")
+                return db.allDevices().size() == 1;
+            if (reader == "device")
+                return !db.device(kSn).isEmpty();
+            if (reader == "checkCount")
+                return db.checkCount(kSn, FUNC_SPOT) == 1;
+            if (reader == "checkFlowids")
+                return db.checkFlowids(kSn, FUNC_SPOT) == QStringList{kFlow};
+            if (reader == "deviceUsers")
+                return db.deviceUsers(kSn, FUNC_SPOT, 1).size() == 1;
+            if (reader == "user")
+                return db.user(kXUser).name == "Hanako";
+            if (reader == "userOfCheck")
+                return db.userOfCheck(kFlow).name == "Hanako";
+            if (reader == "reportUser")
+                return db.reportUser(kFlow).name == "P";
+            if (reader == "reportUsers")
+                return db.reportUsers(kSn, FUNC_SPOT).contains(kFlow);
+            if (reader == "queryChecks") {
+                DbOperator::CheckList list = db.queryChecks(kSn, FUNC_SPOT, QString());
+                const bool found = list.size() == 1;
+                DbOperator::freeChecks(FUNC_SPOT, list);
+                return found;
+            }
+            SpotCheckRecord r;
+            return db.spotCheckRecord(kFlow, r);
+        };
+        const OxiRecord oxi{dt(2016, 4, 1, 0, 0, 0), 1, 97, 60, 5, 0};
+
+        bool readOk = false;
+        bool written = false;
+        qint64 writeMs = -1;
+        QSemaphore readDone;
+        QSemaphore writeDone;
+        QThread* worker = QThread::create([&] {
+            DbOperator db; // this thread's connection
+            if (guiReads) {
+                if (!readDone.tryAcquire(1, 10000))
+                    return;
+                QElapsedTimer clock;
+                clock.start();
+                written = db.insertOxi(kSn, {oxi});
+                writeMs = clock.elapsed();
+            } else {
+                readOk = read(db);
+                readDone.release();
+                // Alive until the GUI thread has written.
+                writeDone.tryAcquire(1, 10000);
+            }
+        });
+        worker->start();
+        if (guiReads) {
+            readOk = read(*shared);
+            readDone.release();
+        } else {
+            QVERIFY(readDone.tryAcquire(1, 10000));
+            QElapsedTimer clock;
+            clock.start();
+            written = shared->insertOxi(kSn, {oxi});
+            writeMs = clock.elapsed();
+            writeDone.release();
+        }
+        QVERIFY(worker->wait(20000));
+        delete worker;
+
+        QVERIFY(readOk);
+        QVERIFY2(written, qPrintable(shared->lastError().text()));
+        // Well below the connections' busy time-out, which a write held up
+        // by an open read would run into.
+        QVERIFY2(writeMs < 2000, qPrintable(QString::number(writeMs)));
+        QCOMPARE(shared->checkCount(kSn, FUNC_OXI), 1);
+    }
+
+    // A write that meets another thread's transaction waits for it to end
+    // instead of failing with "database is locked".
+    void writeWaitsForAnotherThreadsTransaction()
+    {
+        DbOperator* shared = DbOperator::instance();
+        prepareDevice(*shared);
+        QSemaphore begun;
+        bool committed = false;
+        QThread* worker = QThread::create([&] {
+            DbOperator db;
+            DbOperator::Transaction transaction(db);
+            db.insertEcg(kSn, {ecg(kTime)});
+            begun.release();
+            QThread::msleep(500);
+            committed = transaction.commit();
+        });
+        worker->start();
+        QVERIFY(begun.tryAcquire(1, 10000));
+        const bool written = shared->insertOxi(kSn, {OxiRecord{dt(2016, 4, 1, 0, 0, 0), 1, 97, 60, 5, 0}});
+        QVERIFY(worker->wait(20000));
+        delete worker;
+        QVERIFY(committed);
+        QVERIFY2(written, qPrintable(shared->lastError().text()));
+        QCOMPARE(shared->checkCount(kSn, FUNC_ECG), 1);
+        QCOMPARE(shared->checkCount(kSn, FUNC_OXI), 1);
     }
 };
 

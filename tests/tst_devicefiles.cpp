@@ -2,6 +2,7 @@
 
 #include "addressspacelimit.h"
 #include "device/devicefiles.h"
+#include "measurementfiletable.h"
 
 #include <QRegularExpression>
 
@@ -62,6 +63,8 @@ private slots:
     void waveFiles();
     void folders();
     void perUserListName();
+    void filesOfAMeasurement_data();
+    void filesOfAMeasurement();
 
     void devDatEmptySerial();
     void devDatRoundTrip();
@@ -434,6 +437,39 @@ void TestDeviceFiles::perUserListName()
     QCOMPARE(DeviceFiles::perUserListName(255, FUNC_NIBP), QString("255nibp.dat"));
     QCOMPARE(DeviceFiles::perUserListName(12, FUNC_PEDO), QString("12ped.dat"));
     QVERIFY(DeviceFiles::perUserListName(1, CHECKFUNC(3)).isEmpty());
+}
+
+void TestDeviceFiles::filesOfAMeasurement_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("owner");
+    for (const measurementfiles::Entry& entry : measurementfiles::table())
+        QTest::newRow(qPrintable(entry.name)) << entry.name << entry.owner;
+}
+
+void TestDeviceFiles::filesOfAMeasurement()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, owner);
+    QCOMPARE(DeviceFiles::measurementKey(name), owner);
+
+    // Listed from a folder, among all the others of the table, as a file or
+    // as a link; never as a folder.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const measurementfiles::Entry& entry : measurementfiles::table()) {
+        if (entry.name == name)
+            QVERIFY(QFile::link(dir.filePath("elsewhere"), dir.filePath(name)));
+        else
+            QVERIFY(writeFile(dir.filePath(entry.name), "x"));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(measurementfiles::kKey + "_3.jpg"));
+    const QStringList listed = DeviceFiles::measurementFiles(dir.path(), measurementfiles::kKey);
+    QCOMPARE(listed.contains(name), owner == measurementfiles::kKey);
+    for (const QString& file : listed)
+        QCOMPARE(DeviceFiles::measurementKey(file), measurementfiles::kKey);
+    QVERIFY(!listed.contains(measurementfiles::kKey + "_3.jpg"));
+    QVERIFY(DeviceFiles::measurementFiles(QString(), measurementfiles::kKey).isEmpty());
 }
 
 void TestDeviceFiles::devDatEmptySerial()

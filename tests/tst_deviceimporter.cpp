@@ -1,9 +1,10 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
-#include "app/processsingleton.h"
+#include "app/base/appconfig.h"
+#include "app/base/processsingleton.h"
 #include "db/dboperator.h"
 #include "device/deviceimporter.h"
+#include "measurementfiletable.h"
 #include "samplemonitorbuilder.h"
 
 #include <QDirIterator>
@@ -121,6 +122,8 @@ private slots:
     void foldersThatAreNotDownloadFoldersStay_data();
     void foldersThatAreNotDownloadFoldersStay();
     void waveFilesMoveButNeverReplace();
+    void onlyTheFilesOfMeasurementsMove_data();
+    void onlyTheFilesOfMeasurementsMove();
     void aFailedStoreTakesEverythingBack_data();
     void aFailedStoreTakesEverythingBack();
 
@@ -401,6 +404,28 @@ void TestDeviceImporter::waveFilesMoveButNeverReplace()
     QCOMPARE(kept.readAll(), QByteArray("stored"));
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(count("tb_ecg"), 2);
+}
+
+void TestDeviceImporter::onlyTheFilesOfMeasurementsMove_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("owner");
+    for (const measurementfiles::Entry& entry : measurementfiles::table())
+        QTest::newRow(qPrintable(entry.name)) << entry.name << entry.owner;
+}
+
+void TestDeviceImporter::onlyTheFilesOfMeasurementsMove()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, owner);
+    QMap<QString, QByteArray> files {{"ecg.dat", bytesOf({EcgRecord {kDt, 1, 0, 0}, EcgRecord {at(10), 1, 0, 0}})}};
+    for (const measurementfiles::Entry& entry : measurementfiles::table())
+        files.insert("ecg/" + entry.name, entry.name.toUtf8());
+    const QString folder = writeFolder(SampleMonitorBuilder::infoBlock(19, "ORB001"), files);
+    QCOMPARE(import(folder), QStringLiteral("ORB001"));
+    QCOMPARE(QFileInfo::exists(dataDir() + "/ORB001/ecg/" + name), !owner.isEmpty());
+    // What stays goes with the download folder.
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestDeviceImporter::aFailedStoreTakesEverythingBack_data()

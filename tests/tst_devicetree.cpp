@@ -1,6 +1,6 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/treeviewst.h"
 #include "db/dboperator.h"

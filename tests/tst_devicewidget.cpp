@@ -1,6 +1,6 @@
 #include "testmain.h"
 
-#include "device/devicewidget.h"
+#include "device/ui/devicewidget.h"
 
 #include <QLabel>
 

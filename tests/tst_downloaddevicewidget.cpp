@@ -1,7 +1,7 @@
 #include "testmain.h"
 
-#include "device/downloaddevicewidget.h"
 #include "device/halviendevice.h"
+#include "device/ui/downloaddevicewidget.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 

@@ -3,7 +3,7 @@
 #include "cardtestutil.h"
 #include "messageboxanswerer.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/mainwindow.h"
@@ -11,8 +11,8 @@
 #include "cards/mylistwidget.h"
 #include "catalogue/resourceicon.h"
 #include "db/dboperator.h"
-#include "device/devicewidget.h"
-#include "device/syncdlg.h"
+#include "device/ui/devicewidget.h"
+#include "device/ui/syncdlg.h"
 
 #include <QKeyEvent>
 #include <QStandardItemModel>

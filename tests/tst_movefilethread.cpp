@@ -1,10 +1,11 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
+#include "app/base/processsingleton.h"
 #include "app/datadirvalidator.h"
 #include "app/movefilethread.h"
-#include "app/processsingleton.h"
 #include "db/dboperator.h"
+#include "measurementfiletable.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -215,6 +216,36 @@ private slots:
         // So does a new object, and a second relocation back works too.
         DbOperator another;
         QCOMPARE(another.checkCount(kSn, FUNC_ECG), 2);
+    }
+
+    // Of the names a wave folder may hold, those of the stored measurements
+    // move (waves, pulse waves, report images), and nothing else.
+    void movesWhatTheMeasurementsOwn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("owner");
+        for (const measurementfiles::Entry& entry : measurementfiles::table())
+            QTest::newRow(qPrintable(entry.name)) << entry.name << entry.owner;
+    }
+    void movesWhatTheMeasurementsOwn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, owner);
+        // The table's two measurements are ECG recordings of AB123.
+        DbOperator::instance()->insertEcg(kSn, {EcgRecord{dt(2016, 3, 1, 8, 5, 10), 1, 0, 1}});
+        QVERIFY(DbOperator::instance()->checkExists(kSn, measurementfiles::kKey));
+        QVERIFY(DbOperator::instance()->checkExists(kSn, measurementfiles::kOtherKey));
+        const QString folder = "/AB123/ecg/";
+        for (const measurementfiles::Entry& entry : measurementfiles::table())
+            writeFile(m_old + folder + entry.name, entry.name.toUtf8());
+
+        const QString fresh = m_root->path() + "/new";
+        const Run run = relocate(m_old, fresh);
+        QVERIFY2(!run.failed, qPrintable(run.reason));
+        QCOMPARE(QFile::exists(fresh + folder + name), !owner.isEmpty());
+        QCOMPARE(QFile::exists(m_old + folder + name), owner.isEmpty());
+        if (!owner.isEmpty())
+            QCOMPARE(readFile(fresh + folder + name), name.toUtf8());
     }
 
     void relocatesBackAndForth()

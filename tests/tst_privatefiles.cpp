@@ -1,7 +1,7 @@
 #include "testmain.h"
 
-#include "app/datadirlock.h"
-#include "app/privatefiles.h"
+#include "app/base/datadirlock.h"
+#include "app/base/privatefiles.h"
 
 #include <QDirIterator>
 

@@ -1,8 +1,8 @@
 #include "testmain.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
+#include "app/base/processsingleton.h"
 #include "app/datadirvalidator.h"
-#include "app/processsingleton.h"
 #include "app/setdatadirdlg.h"
 #include "browser/mainwindow.h"
 

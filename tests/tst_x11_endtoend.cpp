@@ -6,7 +6,7 @@
 
 #include "messageboxanswerer.h"
 
-#include "app/appconfig.h"
+#include "app/base/appconfig.h"
 #include "app/datadirguard.h"
 #include "browser/checkdispcontroller.h"
 #include "browser/devicetreebuilder.h"
@@ -17,9 +17,9 @@
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "device/didevaz2.h"
-#include "device/downloaddevicewidget.h"
 #include "device/downloadfailure.h"
-#include "device/syncdlg.h"
+#include "device/ui/downloaddevicewidget.h"
+#include "device/ui/syncdlg.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
 

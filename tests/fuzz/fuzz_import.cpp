@@ -10,7 +10,7 @@
 #include "fuzzreadback.h"
 
 #include "db/dboperator.h"
-#include "db/records.h"
+#include "model/records.h"
 #include "device/devicefiles.h"
 #include "device/deviceimporter.h"
 #include "device/halviendevice.h"

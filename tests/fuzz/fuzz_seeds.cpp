@@ -7,8 +7,8 @@
 
 #include "fuzzformats.h"
 
-#include "app/appconfig.h"
-#include "db/records.h"
+#include "app/base/appconfig.h"
+#include "model/records.h"
 #include "device/devicefiles.h"
 #include "device/halviendevice.h"
 #include "samplemonitorbuilder.h"

@@ -1,8 +1,8 @@
 #include "fuzzenvironment.h"
 
-#include "app/appconfig.h"
-#include "app/appresources.h"
-#include "app/singletons.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
+#include "app/base/singletons.h"
 #include "db/dboperator.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "fuzzinput.h"
 
-#include "db/records.h"
+#include "model/records.h"
 #include "device/devicefiles.h"
 
 #include <QtEndian>

@@ -3,8 +3,8 @@
 // Small helpers for the card tests: records with a date-time, the files a
 // card reads, and the texts of a card's labels by object name.
 
-#include "app/appconfig.h"
-#include "db/records.h"
+#include "app/base/appconfig.h"
+#include "model/records.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,9 +1,28 @@
 #pragma once
 
-#include "app/appresources.h"
-#include "app/singletons.h"
+#include "app/base/appresources.h"
+#include "app/base/singletons.h"
 
+// A test gets the application object of the highest layer it links: widgets
+// for the interface, Gui for the model and what builds on it, and Core for
+// the base alone. Qt's targets define these when they are linked.
+#if defined(QT_WIDGETS_LIB)
+#include "cards/stylesheet.h"
+#include "catalogue/fontsubstitutions.h"
 #include <QApplication>
+#define HALVIEN_TEST_APPLICATION QApplication
+#define HALVIEN_TEST_FONTS() halvienInstallFontSubstitutions()
+#elif defined(QT_GUI_LIB)
+#include "catalogue/fontsubstitutions.h"
+#include <QGuiApplication>
+#define HALVIEN_TEST_APPLICATION QGuiApplication
+#define HALVIEN_TEST_FONTS() halvienInstallFontSubstitutions()
+#else
+#include <QCoreApplication>
+#define HALVIEN_TEST_APPLICATION QCoreApplication
+#define HALVIEN_TEST_FONTS() ((void)0)
+#endif
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,10 +57,10 @@ TestEnvironment* environment();
     int main(int argc, char** argv)                                          \
     {                                                                        \
         halvientest::TestEnvironment env;                                    \
-        QApplication app(argc, argv);                                        \
+        HALVIEN_TEST_APPLICATION app(argc, argv);                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                             \
         halvienInitResources();                                              \
-        halvienInstallFontSubstitutions();                                   \
+        HALVIEN_TEST_FONTS();                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                           \
         TestObject tc;                                                       \
         const int rc = QTest::qExec(&tc, argc, argv);                        \

@@ -8,15 +8,17 @@
 //           the database query, building and filling the cards, and painting
 //
 // usage: browser-benchmark [--runs N]
-#include "app/appconfig.h"
-#include "app/appresources.h"
-#include "app/singletons.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
+#include "app/base/singletons.h"
 #include "browser/checkdispcontroller.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/mainwindow.h"
 #include "browser/treeviewst.h"
 #include "cards/mylistwidget.h"
+#include "cards/stylesheet.h"
 #include "catalogue/checkhelper.h"
+#include "catalogue/fontsubstitutions.h"
 #include "db/dboperator.h"
 #include "samplemonitorbuilder.h"
 

@@ -7,9 +7,9 @@
 // Runs in a temporary home folder: it never touches the user's settings or
 // data.
 
-#include "app/appconfig.h"
-#include "app/appresources.h"
-#include "app/singletons.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
+#include "app/base/singletons.h"
 #include "cards/checkitembase.h"
 #include "cards/dailywidget.h"
 #include "cards/ecgwidget.h"
@@ -21,10 +21,12 @@
 #include "cards/pelindrawidget.h"
 #include "cards/slmwidget.h"
 #include "cards/spotwidget.h"
+#include "cards/stylesheet.h"
 #include "cards/tempwidget.h"
 #include "catalogue/checkhelper.h"
+#include "catalogue/fontsubstitutions.h"
 #include "db/dboperator.h"
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,9 +95,7 @@ public:
         : m_out(outDir)
         , m_width(width)
     {
-        QFile sheet(QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
-        if (sheet.open(QIODevice::ReadOnly))
-            m_sheet = QString::fromUtf8(sheet.readAll());
+        m_sheet = StyleSheet::load(QStringLiteral(":/res/qss/listwidget-mainwindow.qss"));
     }
 
     using Factory = std::function<QWidget*()>;
@@ -495,9 +495,7 @@ int main(int argc, char* argv[])
         }
         app.installTranslator(&jp);
     }
-    QFile appSheet(QStringLiteral(":/res/qss/qsstest.qss"));
-    if (appSheet.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(appSheet.readAll()));
+    halvienApplyStyleSheet();
 
     const QString out = QDir(parser.value(QStringLiteral("out"))).absolutePath();
     if (!QDir().mkpath(out)) {

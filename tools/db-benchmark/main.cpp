@@ -12,9 +12,9 @@
 //            off, and with the whole import in one transaction, to show what
 //            the per-statement commits cost (the program does neither)
 
-#include "app/appconfig.h"
-#include "app/appresources.h"
-#include "app/singletons.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
+#include "app/base/singletons.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 

@@ -13,8 +13,8 @@
 //   --hours    length of the sleep night (default 8; 0: none)
 //   --dir      folder for the data directory (default: a temporary folder)
 
-#include "app/appconfig.h"
-#include "app/appresources.h"
+#include "app/base/appconfig.h"
+#include "app/base/appresources.h"
 #include "db/dboperator.h"
 #include "device/deviceimporter.h"
 #include "device/halviendevice.h"

@@ -1,7 +1,7 @@
 #include "samplemonitorbuilder.h"
 
 #include "catalogue/checkhelper.h"
-#include "db/records.h"
+#include "model/records.h"
 
 #include <QtEndian>
 

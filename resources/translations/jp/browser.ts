@@ -4,18 +4,18 @@
 <context>
     <name>CheckDispController</name>
     <message>
-        <location filename="../../../browser/checkdispcontroller.cpp" line="207" />
+        <location filename="../../../browser/checkdispcontroller.cpp" line="287" />
         <source>item delete?</source>
         <translation>を削除しますか？</translation>
     </message>
     <message>
-        <location filename="../../../browser/checkdispcontroller.cpp" line="214" />
-        <location filename="../../../browser/checkdispcontroller.cpp" line="286" />
+        <location filename="../../../browser/checkdispcontroller.cpp" line="304" />
+        <location filename="../../../browser/checkdispcontroller.cpp" line="379" />
         <source>Message</source>
         <translation>メッセージ</translation>
     </message>
     <message>
-        <location filename="../../../browser/checkdispcontroller.cpp" line="287" />
+        <location filename="../../../browser/checkdispcontroller.cpp" line="380" />
         <source>Are you sure delete all selected items?</source>
         <translation>選択したすべての項目を削除しますか？</translation>
     </message>
@@ -24,28 +24,28 @@
     <name>MainWindow</name>
     <message>
         <location filename="../../../browser/mainwindow.ui" line="26" />
-        <location filename="../../../browser/mainwindow.cpp" line="30" />
+        <location filename="../../../browser/mainwindow.cpp" line="29" />
         <source>Halvien Orb Browser</source>
         <translation>Halvien Orb ブラウザー</translation>
     </message>
     <message>
         <location filename="../../../browser/mainwindow.ui" line="70" />
         <location filename="../../../browser/mainwindow.ui" line="73" />
-        <location filename="../../../browser/mainwindow.cpp" line="33" />
+        <location filename="../../../browser/mainwindow.cpp" line="32" />
         <source>Connect</source>
         <translation>接続</translation>
     </message>
     <message>
         <location filename="../../../browser/mainwindow.ui" line="102" />
-        <location filename="../../../browser/mainwindow.cpp" line="36" />
+        <location filename="../../../browser/mainwindow.cpp" line="35" />
         <source>Upload all data to the cloud.</source>
         <translation>すべてのデータをクラウドにアップロードします。</translation>
     </message>
     <message>
         <location filename="../../../browser/mainwindow.ui" line="134" />
         <location filename="../../../browser/mainwindow.ui" line="150" />
+        <location filename="../../../browser/mainwindow.cpp" line="30" />
         <location filename="../../../browser/mainwindow.cpp" line="31" />
-        <location filename="../../../browser/mainwindow.cpp" line="32" />
         <source>Select multiple records using CTRL and SHIFT key</source>
         <translation>CTRL キーと SHIFT キーで複数の記録を選択できます</translation>
     </message>
@@ -62,13 +62,13 @@
     <message>
         <location filename="../../../browser/mainwindow.ui" line="182" />
         <location filename="../../../browser/mainwindow.ui" line="185" />
-        <location filename="../../../browser/mainwindow.cpp" line="34" />
+        <location filename="../../../browser/mainwindow.cpp" line="33" />
         <source>Setting</source>
         <translation>設定</translation>
     </message>
     <message>
         <location filename="../../../browser/mainwindow.ui" line="198" />
-        <location filename="../../../browser/mainwindow.cpp" line="35" />
+        <location filename="../../../browser/mainwindow.cpp" line="34" />
         <source>About me</source>
         <translation>バージョン情報</translation>
     </message>

@@ -4,27 +4,27 @@
 <context>
     <name>DailyWidget</name>
     <message>
-        <location filename="../../../cards/dailywidget.cpp" line="81" />
+        <location filename="../../../cards/dailywidget.cpp" line="59" />
         <source>Name :</source>
         <translation>氏名 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/dailywidget.cpp" line="93" />
+        <location filename="../../../cards/dailywidget.cpp" line="71" />
         <source>HR :</source>
         <translation>心拍数 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/dailywidget.cpp" line="94" />
+        <location filename="../../../cards/dailywidget.cpp" line="71" />
         <source>QRS :</source>
         <translation>QRS :</translation>
     </message>
     <message>
-        <location filename="../../../cards/dailywidget.cpp" line="95" />
+        <location filename="../../../cards/dailywidget.cpp" line="71" />
         <source>QT/QTc:</source>
         <translation>QT/QTc:</translation>
     </message>
     <message>
-        <location filename="../../../cards/dailywidget.cpp" line="97" />
+        <location filename="../../../cards/dailywidget.cpp" line="72" />
         <source>SpO2 :</source>
         <translation>SpO2 :</translation>
     </message>
@@ -32,22 +32,22 @@
 <context>
     <name>EcgWidget</name>
     <message>
-        <location filename="../../../cards/ecgwidget.cpp" line="88" />
+        <location filename="../../../cards/ecgwidget.cpp" line="66" />
         <source>ECG Lead :</source>
         <translation>誘導 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/ecgwidget.cpp" line="101" />
+        <location filename="../../../cards/ecgwidget.cpp" line="80" />
         <source>HR :</source>
         <translation>心拍数 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/ecgwidget.cpp" line="102" />
+        <location filename="../../../cards/ecgwidget.cpp" line="80" />
         <source>QRS :</source>
         <translation>QRS :</translation>
     </message>
     <message>
-        <location filename="../../../cards/ecgwidget.cpp" line="103" />
+        <location filename="../../../cards/ecgwidget.cpp" line="80" />
         <source>QT/QTc :</source>
         <translation>QT/QTc :</translation>
     </message>
@@ -141,47 +141,47 @@
 <context>
     <name>PedoWidget</name>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="52" />
+        <location filename="../../../cards/pedowidget.cpp" line="51" />
         <source>Steps :</source>
         <translation>歩数 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="53" />
+        <location filename="../../../cards/pedowidget.cpp" line="52" />
         <source>Distance :</source>
         <translation>距離 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="54" />
+        <location filename="../../../cards/pedowidget.cpp" line="53" />
         <source>Total calorie :</source>
         <translation>消費カロリー :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="55" />
+        <location filename="../../../cards/pedowidget.cpp" line="54" />
         <source>Fat :</source>
         <translation>脂肪燃焼量 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="56" />
+        <location filename="../../../cards/pedowidget.cpp" line="55" />
         <source>Speed :</source>
         <translation>速度 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="57" />
+        <location filename="../../../cards/pedowidget.cpp" line="56" />
         <source>Total time :</source>
         <translation>合計時間 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="60" />
+        <location filename="../../../cards/pedowidget.cpp" line="59" />
         <source>patient id :</source>
         <translation>患者ID :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="61" />
+        <location filename="../../../cards/pedowidget.cpp" line="60" />
         <source>Name :</source>
         <translation>氏名 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/pedowidget.cpp" line="62" />
+        <location filename="../../../cards/pedowidget.cpp" line="61" />
         <source>Gender :</source>
         <translation>性別 :</translation>
     </message>
@@ -234,62 +234,62 @@
 <context>
     <name>SpotWidget</name>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="64" />
+        <location filename="../../../cards/spotwidget.cpp" line="48" />
         <source>ECG not applicable</source>
         <translation>心電図 未測定</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="80" />
+        <location filename="../../../cards/spotwidget.cpp" line="62" />
         <source>SpO2 not applicable</source>
         <translation>SpO2 未測定</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="92" />
+        <location filename="../../../cards/spotwidget.cpp" line="74" />
         <source>PR :</source>
         <translation>脈拍数 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="93" />
+        <location filename="../../../cards/spotwidget.cpp" line="75" />
         <source>SpO2 :</source>
         <translation>SpO2 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="99" />
+        <location filename="../../../cards/spotwidget.cpp" line="80" />
         <source>patient id :</source>
         <translation>患者ID :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="100" />
+        <location filename="../../../cards/spotwidget.cpp" line="81" />
         <source>Name :</source>
         <translation>氏名 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="101" />
+        <location filename="../../../cards/spotwidget.cpp" line="82" />
         <source>Gender :</source>
         <translation>性別 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="103" />
+        <location filename="../../../cards/spotwidget.cpp" line="85" />
         <source>HR :</source>
         <translation>心拍数 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="104" />
+        <location filename="../../../cards/spotwidget.cpp" line="85" />
         <source>QRS :</source>
         <translation>QRS :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="105" />
+        <location filename="../../../cards/spotwidget.cpp" line="85" />
         <source>QT/QTc :</source>
         <translation>QT/QTc :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="126" />
+        <location filename="../../../cards/spotwidget.cpp" line="107" />
         <source>Temperature :</source>
         <translation>体温 :</translation>
     </message>
     <message>
-        <location filename="../../../cards/spotwidget.cpp" line="128" />
+        <location filename="../../../cards/spotwidget.cpp" line="109" />
         <source>Temperature not applicable</source>
         <translation>体温 未測定</translation>
     </message>

@@ -1,0 +1,279 @@
+#include "app/base/privatefiles.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool failWith(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+#ifdef Q_OS_UNIX
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(QDir::cleanPath(path));
+}
+
+// Deep trees do not come from this program; a loop of bind mounts would.
+constexpr int kMaxDepth = 32;
+
+bool removeEntry(int parentFd, const char* name, bool top, int depth, QString* error);
+
+// Removes everything inside the open folder fd.
+bool emptyFolder(int fd, int depth, QString* error)
+{
+    const int listFd = dup(fd);
+    if (listFd < 0)
+        return failWith(error, errnoText());
+    DIR* dir = fdopendir(listFd);
+    if (!dir) {
+        close(listFd);
+        return failWith(error, errnoText());
+    }
+    QList<QByteArray> names;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        names.append(QByteArray(entry->d_name));
+    }
+    closedir(dir);
+    bool ok = true;
+    for (const QByteArray& name : qAsConst(names))
+        ok = removeEntry(fd, name.constData(), false, depth + 1, error) && ok;
+    return ok;
+}
+
+bool removeEntry(int parentFd, const char* name, bool top, int depth, QString* error)
+{
+    struct stat st {};
+    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || failWith(error, errnoText());
+    if (!S_ISDIR(st.st_mode)) {
+        // Files, links, sockets: the entry itself goes, whatever it points at.
+        if (unlinkat(parentFd, name, 0) != 0 && errno != ENOENT)
+            return failWith(error, QStringLiteral("%1: %2").arg(QFile::decodeName(name), errnoText()));
+        return true;
+    }
+    if (top && st.st_uid != geteuid())
+        return failWith(error, QStringLiteral("%1 belongs to another user").arg(QFile::decodeName(name)));
+    if (depth > kMaxDepth)
+        return failWith(error, QStringLiteral("folders nested too deep"));
+    // O_NOFOLLOW: the folder may have been swapped for a link since the
+    // look above; then the open fails instead of entering the link.
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, QStringLiteral("%1: %2").arg(QFile::decodeName(name), errnoText()));
+    struct stat opened {};
+    const bool same = fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino;
+    const bool emptied = same && emptyFolder(fd, depth, error);
+    close(fd);
+    if (!same)
+        return failWith(error, QStringLiteral("%1 changed while it was removed").arg(QFile::decodeName(name)));
+    if (!emptied)
+        return false;
+    if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return failWith(error, QStringLiteral("%1: %2").arg(QFile::decodeName(name), errnoText()));
+    return true;
+}
+
+bool lstatPath(const QString& path, struct stat* st)
+{
+    return lstat(nativePath(path).constData(), st) == 0;
+}
+
+#endif
+
+} // namespace
+
+bool PrivateFiles::removeTree(const QString& path, QString* error)
+{
+    if (path.isEmpty())
+        return failWith(error, QStringLiteral("no path"));
+    // "x/.." would be cleaned into x's parent: a path that climbs is never
+    // what a caller meant to remove.
+    const QStringList parts = QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.contains(QLatin1String("..")) || parts.last() == QLatin1String("."))
+        return failWith(error, QStringLiteral("%1 does not name an entry of its folder").arg(path));
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const QFileInfo info(clean);
+    if (info.fileName().isEmpty() || info.isRoot())
+        return failWith(error, QStringLiteral("%1 does not name an entry of its folder").arg(path));
+#ifdef Q_OS_UNIX
+    // The parent is the caller's folder (the data directory), taken as it
+    // is; nothing below it is ever followed.
+    const int parentFd = open(nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return errno == ENOENT || failWith(error, QStringLiteral("%1: %2").arg(info.absolutePath(), errnoText()));
+    const bool ok = removeEntry(parentFd, QFile::encodeName(info.fileName()).constData(), true, 0, error);
+    close(parentFd);
+    return ok;
+#else
+    if (info.isSymLink() || info.isJunction())
+        return QFile::remove(clean) || failWith(error, QStringLiteral("cannot remove the link %1").arg(clean));
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return QFile::remove(clean) || failWith(error, QStringLiteral("cannot remove %1").arg(clean));
+    return QDir(clean).removeRecursively() || failWith(error, QStringLiteral("cannot remove %1").arg(clean));
+#endif
+}
+
+bool PrivateFiles::makeFreshDir(const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    if (mkdir(nativePath(path).constData(), 0700) != 0)
+        return failWith(error, QStringLiteral("%1: %2").arg(path, errnoText()));
+    return true;
+#else
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        return failWith(error, QStringLiteral("%1 exists already").arg(path));
+    return QDir().mkdir(path) || failWith(error, QStringLiteral("cannot create %1").arg(path));
+#endif
+}
+
+bool PrivateFiles::makePath(const QString& path, QString* error)
+{
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    if (clean.isEmpty())
+        return failWith(error, QStringLiteral("no path"));
+#ifdef Q_OS_UNIX
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != QFileInfo(clean).absoluteFilePath() && !makePath(parent, error))
+        return false;
+    if (mkdir(nativePath(clean).constData(), 0700) != 0 && !(errno == EEXIST && QFileInfo(clean).isDir()))
+        return failWith(error, QStringLiteral("%1: %2").arg(clean, errnoText()));
+    return true;
+#else
+    return QDir().mkpath(clean) || failWith(error, QStringLiteral("cannot create %1").arg(clean));
+#endif
+}
+
+bool PrivateFiles::makePathInside(const QString& base, const QString& relative, QString* error)
+{
+    if (!QFileInfo(base).isDir())
+        return failWith(error, QStringLiteral("%1 is not a folder").arg(base));
+    const QStringList parts = QDir::cleanPath(QDir::fromNativeSeparators(relative)).split(QLatin1Char('/'),
+                                                                                           Qt::SkipEmptyParts);
+    QString path = QDir::cleanPath(base);
+    for (const QString& part : parts) {
+        if (part == QLatin1String("..") || part == QLatin1String("."))
+            return failWith(error, QStringLiteral("%1 leaves %2").arg(relative, base));
+        path += QLatin1Char('/') + part;
+        if (isSymLink(path))
+            return failWith(error, QStringLiteral("%1 is a symbolic link").arg(path));
+        const QFileInfo info(path);
+        if (info.exists()) {
+            if (!info.isDir())
+                return failWith(error, QStringLiteral("%1 is not a folder").arg(path));
+            continue;
+        }
+        if (!makeFreshDir(path, error) && !(QFileInfo(path).isDir() && !isSymLink(path)))
+            return false;
+    }
+    return true;
+}
+
+bool PrivateFiles::createPrivateFile(const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    const int fd = open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failWith(error, QStringLiteral("%1: %2").arg(path, errnoText()));
+    close(fd);
+    return true;
+#else
+    QFile file(path);
+    if (file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return failWith(error, QStringLiteral("cannot create %1").arg(path));
+    file.close();
+    return true;
+#endif
+}
+
+void PrivateFiles::tighten(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (!lstatPath(path, &st) || st.st_uid != geteuid())
+        return;
+    const mode_t loose = st.st_mode & (S_IRWXG | S_IRWXO);
+    if (loose == 0)
+        return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        return;
+    if (chmod(nativePath(path).constData(), st.st_mode & S_IRWXU) != 0)
+        qWarning().noquote() << "cannot make" << path << "private:" << errnoText();
+#else
+    Q_UNUSED(path)
+#endif
+}
+
+void PrivateFiles::tightenTree(const QString& path, int depth)
+{
+    tighten(path);
+    if (depth <= 0 || isSymLink(path))
+        return;
+    const QFileInfoList folders
+        = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& folder : folders)
+        tightenTree(folder.filePath(), depth - 1);
+}
+
+bool PrivateFiles::isOwnedPrivateFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return lstatPath(path, &st) && S_ISREG(st.st_mode) && st.st_uid == geteuid()
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+#else
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+#endif
+}
+
+bool PrivateFiles::isOwnedPrivateDir(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return lstatPath(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+        && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+#else
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+#endif
+}
+
+bool PrivateFiles::isSymLink(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return lstatPath(path, &st) && S_ISLNK(st.st_mode);
+#else
+    const QFileInfo info(path);
+    return info.isSymLink() || info.isJunction();
+#endif
+}
