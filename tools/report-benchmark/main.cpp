@@ -1,0 +1,345 @@
+// Times the report pages as the viewers and the exports paint them, on
+// synthetic measurements in a temporary home:
+//
+//   page      one A4 page of the ECG canvas at zoom 5.0 and 7.0 (first page
+//             with the information block, and a following page)
+//   exposed   the canvas of a 5-page recording with one page exposed, against
+//             the whole canvas exposed: only exposed pages are painted, so
+//             the ratio is about 1/5
+//   zoom      the page at zoom 7.0 against 5.0 (the pixel area grows 1.96x)
+//   rescale   setScale with the scale it already has, against a new scale:
+//             fonts, pens and images are rebuilt only on a change
+//   jpg, pdf  the exports of the 5-page recording and of a sleep night
+//
+// usage: report-benchmark [--runs N] [--out DIR] [--lang en|jp]
+//   --out writes every report kind as the canvas shows it (PNG), the JPG
+//   exports and one PDF of all reports, for looking at them.
+
+#include "app/appconfig.h"
+#include "app/appresources.h"
+#include "app/singletons.h"
+#include "catalogue/checkfunc.h"
+#include "db/dboperator.h"
+#include "db/records.h"
+#include "report/reportdocument.h"
+#include "report/reportlookup.h"
+#include "report/reportrenderer.h"
+#include "report/reportsnapshot.h"
+#include "report/reportwidget.h"
+#include "report/slmreportwidget.h"
+#include "samplemonitorbuilder.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char kOrb[] = "ORB000123";
+const char kTal[] = "TAL000456";
+
+DevDateTime dateTime(int y, int mo, int d, int h, int mi, int s)
+{
+    return DevDateTime{qint16(y), qint8(mo), qint8(d), qint8(h), qint8(mi), qint8(s)};
+}
+
+template <typename R>
+R zeroed(const DevDateTime& dt)
+{
+    R r;
+    std::memset(&r, 0, sizeof r);
+    r.dt = dt;
+    return r;
+}
+
+// A night of 2-second SpO2 and pulse entries: a steady baseline with a few
+// dips, and one stretch where the probe slipped off (255).
+QByteArray sleepTrend(int hours)
+{
+    const int count = hours * 1800;
+    QByteArray trend(2 * count, '\0');
+    for (int i = 0; i < count; ++i) {
+        const double t = i * 2.0;
+        double spo2 = 95.5 + 1.2 * std::sin(t / 1700.0);
+        double pr = 62 + 6 * std::sin(t / 2300.0) + 3 * std::sin(t / 190.0);
+        for (double dip : {3600.0, 9000.0, 14500.0, 21000.0}) {
+            const double d = (t - dip) / 240.0;
+            spo2 -= 9.0 * std::exp(-d * d);
+            pr += 14.0 * std::exp(-d * d);
+        }
+        const bool off = t > 17000 && t < 17700;
+        trend[2 * i] = char(off ? 255 : int(std::lround(spo2)));
+        trend[2 * i + 1] = char(off ? 255 : int(std::lround(pr)));
+    }
+    return trend;
+}
+
+struct Fixture {
+    EcgRecord ecg = zeroed<EcgRecord>(dateTime(2024, 3, 5, 8, 15, 42));
+    PelindraRecord pelindra = zeroed<PelindraRecord>(dateTime(2024, 3, 5, 9, 2, 7));
+    DailyCheckRecord daily = zeroed<DailyCheckRecord>(dateTime(2024, 3, 6, 7, 30, 0));
+    SpotCheckRecord spot = zeroed<SpotCheckRecord>(dateTime(2024, 3, 6, 18, 45, 12));
+    SlmRecord slm = zeroed<SlmRecord>(dateTime(2024, 3, 6, 22, 35, 10));
+    EcgWaveHeader header {};
+    QVector<qint16> shortWave;
+    QVector<qint16> longWave;
+    QByteArray trend;
+    UserInfo user;
+
+    explicit Fixture(bool japanese)
+    {
+        SampleMonitorBuilder waves(5);
+        shortWave = waves.ecgSamples(30, 72);
+        longWave = waves.ecgSamples(300, 64);
+        header.waveLength = quint32(2 * shortWave.size());
+        header.hr = 72;
+        header.qrs = 92;
+        header.qt = 384;
+        header.qtc = 421;
+        header.st = -5;
+        header.result = 0x08 | 0x10;
+        header.filterMode = 1;
+        ecg.way = 3;
+        pelindra.way = 5;
+        daily.HR = 72;
+        daily.SpO2 = 97;
+        spot.checkFunc = 0x0F;
+        spot.HR = 71;
+        spot.QRS = 90;
+        spot.ST = 4;
+        spot.Oxi = 96;
+        spot.PR = 70;
+        spot.temp = 366;
+        spot.QT = 380;
+        spot.QTc = 415;
+        trend = sleepTrend(8);
+        slm.totalTime = 8 * 3600;
+        slm.lowOxiTime = 731;
+        slm.lowOxiCount = 12;
+        slm.lowestOxi = 86;
+        slm.averageOxi = 95;
+        user.name = japanese ? QStringLiteral("テスト 患者") : QStringLiteral("Test Patient");
+        user.medicalid = QStringLiteral("P-0042");
+        user.sex = 1;
+        user.isDefault = 0;
+        user.setBirthday(QDate(1961, 9, 23));
+        user.remarks = japanese
+            ? QStringLiteral("朝食後に測定。軽い動悸があり、階段を上った後に少し息切れを感じた。"
+                             "前回の測定と比べて変化がないか確認してください。\r\n服薬：なし")
+            : QStringLiteral("Measured after breakfast. Slight palpitations after climbing the stairs, "
+                             "a little short of breath; compare with the previous recording.\r\nMedication: none");
+    }
+
+    ReportData ecgData(int type, const void* record, const QVector<qint16>& wave, const char* sn) const
+    {
+        return ReportLookup::ecgReport(type, record, &header, wave.constData(), wave.size(),
+                                       QString::fromLatin1(sn), &user);
+    }
+
+    SlmReportData sleepData() const
+    {
+        return ReportLookup::sleepReport(&slm, reinterpret_cast<const quint8*>(trend.constData()),
+                                         trend.size() / 2, &user, QString::fromLatin1(kOrb));
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Milliseconds, the median of runs.
+double timeIt(int runs, const std::function<void()>& work)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(ms);
+}
+
+// The canvas paints what render() exposes, as a scrolled viewer would.
+QImage renderRegion(QWidget& canvas, const QRect& region)
+{
+    QImage image(region.size(), QImage::Format_RGB32);
+    canvas.render(&image, QPoint(), QRegion(region));
+    return image;
+}
+
+bool writeCanvasPages(ReportWidget& canvas, const QString& out, const QString& name)
+{
+    bool ok = true;
+    for (int i = 0; i < canvas.pageRects().size(); ++i) {
+        const QRect page = canvas.pageRects().at(i).toRect();
+        const QString file = QStringLiteral("%1/%2-page%3.png").arg(out, name).arg(i + 1);
+        ok = renderRegion(canvas, page).save(file) && ok;
+    }
+    return ok;
+}
+
+bool writePictures(const Fixture& f, const QString& out)
+{
+    bool ok = true;
+    struct Kind {
+        const char* name;
+        int type;
+        const void* record;
+        const QVector<qint16>* wave;
+        const char* sn;
+    };
+    const Kind kinds[] = {
+        {"ecg-30s", FUNC_ECG, &f.ecg, &f.shortWave, kOrb},
+        {"ecg-5min", FUNC_ECG, &f.ecg, &f.longWave, kOrb},
+        {"ecg-tal", FUNC_ECG, &f.ecg, &f.shortWave, kTal},
+        {"pelindra", FUNC_PELINDRA, &f.pelindra, &f.shortWave, kOrb},
+        {"daily", FUNC_DAILY, &f.daily, &f.shortWave, kOrb},
+        {"spot", FUNC_SPOT, &f.spot, &f.shortWave, kOrb},
+    };
+    QVector<ReportSnapshot> all;
+    for (const Kind& k : kinds) {
+        ReportWidget canvas;
+        canvas.setData(k.type, k.record, &f.header, k.wave->constData(), k.wave->size(), QString::fromLatin1(k.sn),
+                       &f.user);
+        canvas.setScale(5.0);
+        ok = writeCanvasPages(canvas, out, QString::fromLatin1(k.name)) && ok;
+        const ReportData data = f.ecgData(k.type, k.record, *k.wave, k.sn);
+        ok = ReportRenderer::renderReportJpg(data, QStringLiteral("%1/%2.jpg").arg(out, QLatin1String(k.name))) && ok;
+        all << ReportSnapshot::ofEcg(data);
+    }
+    SlmReportWidget sleep;
+    sleep.setData(&f.slm, reinterpret_cast<const quint8*>(f.trend.constData()), f.trend.size() / 2, &f.user,
+                  QString::fromLatin1(kOrb));
+    sleep.setScale(5.0);
+    ok = renderRegion(sleep, sleep.pageRect().toRect()).save(out + QStringLiteral("/sleep-page1.png")) && ok;
+    ok = ReportRenderer::renderSleepReportJpg(f.sleepData(), out + QStringLiteral("/sleep.jpg")) && ok;
+    all << ReportSnapshot::ofSleep(f.sleepData());
+    ok = ReportDocument::writePdf(out + QStringLiteral("/all-reports.pdf"), all) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/report-benchmark-XXXXXX"));
+    if (!home.isValid())
+        return 1;
+    const QByteArray h = home.path().toLocal8Bit();
+    qputenv("HOME", h);
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("report-benchmark"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per figure (median)."), QStringLiteral("n"),
+                      QStringLiteral("7")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Also write the pages to this folder."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("en or jp."), QStringLiteral("lang"),
+                      QStringLiteral("en")});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const bool japanese = parser.value(QStringLiteral("lang")) == QLatin1String("jp");
+
+    halvienInitResources();
+    halvienInstallFontSubstitutions();
+    QTranslator jp;
+    if (japanese) {
+        if (!jp.load(QStringLiteral(":/translations/jp.qm"))) {
+            std::fprintf(stderr, "the Japanese catalogue is missing\n");
+            return 1;
+        }
+        app.installTranslator(&jp);
+    }
+
+    AppConfig* config = AppConfig::instance();
+    config->setDataDir(home.path() + QStringLiteral("/data"));
+    QDir().mkpath(config->dataDir());
+    DbOperator::instance()->openDatabase();
+    for (const auto& device : {std::make_pair(kOrb, 19), std::make_pair(kTal, 50)}) {
+        DeviceRecord d {};
+        d.hwMajor = quint8(device.second);
+        qstrncpy(d.sn, device.first, sizeof d.sn);
+        DbOperator::instance()->insertDevice(d);
+    }
+
+    const Fixture f(japanese);
+    int rc = 0;
+    if (parser.isSet(QStringLiteral("out"))) {
+        const QString out = QDir(parser.value(QStringLiteral("out"))).absolutePath();
+        if (!QDir().mkpath(out) || !writePictures(f, out)) {
+            std::fprintf(stderr, "some pictures could not be written to %s\n", qPrintable(out));
+            rc = 1;
+        }
+    }
+
+    ReportWidget canvas;
+    canvas.setData(FUNC_ECG, &f.ecg, &f.header, f.longWave.constData(), f.longWave.size(), QString::fromLatin1(kOrb),
+                   &f.user);
+    std::printf("ECG report of %d s: %d pages; %d runs each, median\n", f.longWave.size() / 250,
+                canvas.helper()->pageCount(), runs);
+
+    double page[2][2] = {};
+    const double zooms[2] = {5.0, 7.0};
+    for (int z = 0; z < 2; ++z) {
+        canvas.setScale(zooms[z]);
+        for (int p = 0; p < 2; ++p) {
+            const QRect rect = canvas.pageRects().at(p).toRect();
+            renderRegion(canvas, rect);
+            page[z][p] = timeIt(runs, [&]() { renderRegion(canvas, rect); });
+        }
+        std::printf("page      zoom %.1f: first page %7.2f ms, following page %7.2f ms (%d x %d px)\n", zooms[z],
+                    page[z][0], page[z][1], canvas.pageRects().at(0).toRect().width(),
+                    canvas.pageRects().at(0).toRect().height());
+    }
+
+    canvas.setScale(5.0);
+    const QRect second = canvas.pageRects().at(1).toRect();
+    const double onePage = timeIt(runs, [&]() { renderRegion(canvas, second); });
+    const double wholeCanvas = timeIt(runs, [&]() { renderRegion(canvas, canvas.rect()); });
+    std::printf("exposed   one page %7.2f ms, whole canvas (%d pages) %7.2f ms: ratio %.3f\n", onePage,
+                canvas.helper()->pageCount(), wholeCanvas, onePage / wholeCanvas);
+    std::printf("zoom      first page 7.0 / 5.0: ratio %.3f (pixel area 1.960)\n", page[1][0] / page[0][0]);
+
+    const double same = timeIt(runs, [&]() { canvas.helper()->setScale(5.0f); });
+    int flip = 0;
+    const double changed = timeIt(runs, [&]() {
+        canvas.helper()->setScale((flip++ % 2) ? 5.0f : 5.5f);
+        // The first page paints the logo and lead images at the new scale.
+        renderRegion(canvas, canvas.pageRects().at(0).toRect());
+    });
+    canvas.setScale(5.0);
+    const double plain = timeIt(runs, [&]() { renderRegion(canvas, canvas.pageRects().at(0).toRect()); });
+    std::printf("rescale   setScale unchanged %.4f ms; new scale and first page %.2f ms against %.2f ms unchanged\n",
+                same, changed, plain);
+
+    const QString jpg = home.path() + QStringLiteral("/bench.jpg");
+    const QString pdf = home.path() + QStringLiteral("/bench.pdf");
+    const ReportData data = f.ecgData(FUNC_ECG, &f.ecg, f.longWave, kOrb);
+    const double jpgMs = timeIt(runs, [&]() { ReportRenderer::renderReportJpg(data, jpg); });
+    const double pdfMs = timeIt(runs, [&]() { ReportDocument::writePdf(pdf, {ReportSnapshot::ofEcg(data)}); });
+    const double sleepJpg = timeIt(runs, [&]() { ReportRenderer::renderSleepReportJpg(f.sleepData(), jpg); });
+    std::printf("jpg, pdf  5-page ECG: JPG %.1f ms, PDF %.1f ms; sleep night JPG %.1f ms\n", jpgMs, pdfMs, sleepJpg);
+
+    DbOperator::removeConnection();
+    halvienDestroySingletons();
+    return rc;
+}
