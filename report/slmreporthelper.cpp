@@ -144,12 +144,16 @@ void SlmReportHelper::drawBlock(const QRectF& block)
     const QString statistics = QStringLiteral("%1 %2 %3")
                                    .arg(QString::number(r.lowOxiCount), tr("drops, Total time :"),
                                         durationText(r.lowOxiTime));
-    const QString left[3][2] = {
+    struct Item {
+        QString label;
+        QString value;
+    };
+    const Item left[3] = {
         {tr("Measuring Mode:") + blank, tr("Sleep Monitor")},
         {tr("Total Duration:") + blank, durationText(r.totalTime)},
         {tr("Average:") + blank, spo2Text(r.averageOxi)},
     };
-    const QString right[3][2] = {
+    const Item right[3] = {
         {tr("Date/Time:") + blank, period},
         {tr("<90% Statistics:") + blank, statistics},
         {tr("Lowest:") + blank, spo2Text(r.lowestOxi)},
@@ -160,8 +164,8 @@ void SlmReportHelper::drawBlock(const QRectF& block)
     // it moves left as far as the left column allows, instead of being cut.
     const QFontMetricsF bold(m_boldFont, m_painter->device());
     const QFontMetricsF normal(m_normalFont, m_painter->device());
-    auto width = [&](const QString (&pair)[2]) {
-        return bold.horizontalAdvance(pair[0]) + normal.horizontalAdvance(pair[1]);
+    auto width = [&](const Item& item) {
+        return bold.horizontalAdvance(item.label) + normal.horizontalAdvance(item.value);
     };
     qreal leftEnd = inner.left();
     qreal rightWidth = 0;
@@ -171,8 +175,8 @@ void SlmReportHelper::drawBlock(const QRectF& block)
     }
     const qreal rightX = std::max(std::min(inner.right() - mm(95), inner.right() - rightWidth), leftEnd + mm(3));
     for (int i = 0; i < 3; ++i) {
-        w.drawLabelValue(left[i][0], left[i][1], at(inner.left(), 4 + i));
-        w.drawLabelValue(right[i][0], right[i][1], at(rightX, 4 + i));
+        w.drawLabelValue(left[i].label, left[i].value, at(inner.left(), 4 + i));
+        w.drawLabelValue(right[i].label, right[i].value, at(rightX, 4 + i));
     }
 }
 
