@@ -65,6 +65,7 @@ bool ReportDocument::writePdf(const QString& path, const QVector<ReportSnapshot>
         return false;
     }
     bool ok = false;
+    int pages = 0;
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
@@ -74,13 +75,16 @@ bool ReportDocument::writePdf(const QString& path, const QVector<ReportSnapshot>
         if (painter.begin(&writer)) {
             const float scale = float(writer.resolution() / 25.4);
             setA4Window(painter, scale);
-            const int pages = paint(painter, writer, scale, reports);
+            pages = paint(painter, writer, scale, reports);
             ok = painter.end() && pages > 0;
         }
     }
     file.close();
     if (!ok || file.error() != QFileDevice::NoError) {
-        qWarning() << "PDF" << path << "could not be written:" << file.errorString();
+        if (pages == 0)
+            qWarning() << "PDF" << path << "not written: none of its reports can be painted";
+        else
+            qWarning() << "PDF" << path << "could not be written:" << file.errorString();
         QFile::remove(path);
         return false;
     }

@@ -97,3 +97,10 @@ SlmReportData ReportSnapshot::sleepData() const
     data.deviceModel = m_deviceModel;
     return data;
 }
+
+const DevDateTime* ReportSnapshot::recordTime() const
+{
+    if (m_record.size() < int(sizeof(DevDateTime)))
+        return nullptr;
+    return reinterpret_cast<const DevDateTime*>(m_record.constData());
+}

@@ -20,6 +20,9 @@ public:
 
     bool isValid() const { return !m_record.isEmpty(); }
     bool isSleep() const { return m_sleep; }
+    int checkType() const { return m_checkType; }
+    // The measurement's date-time (every record starts with it).
+    const DevDateTime* recordTime() const;
 
     // The painters' input, pointing into this snapshot.
     ReportData ecgData() const;

@@ -34,14 +34,23 @@ void ReportWidget::layoutPages()
     update();
 }
 
+QVector<int> ReportWidget::exposedPages(const QRect& exposed) const
+{
+    QVector<int> pages;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (m_pages.at(i).toRect().intersects(exposed))
+            pages << i;
+    }
+    return pages;
+}
+
 void ReportWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), QColor(238, 243, 250));
     m_helper.setPainter(&painter);
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (m_pages.at(i).toRect().intersects(event->rect()))
-            m_helper.paintPage(m_pages.at(i), i);
-    }
+    const QVector<int> pages = exposedPages(event->rect());
+    for (int i : pages)
+        m_helper.paintPage(m_pages.at(i), i);
     m_helper.setPainter(nullptr);
 }

@@ -25,6 +25,8 @@ public:
 
     ReportHelper* helper() { return &m_helper; }
     const QVector<QRectF>& pageRects() const { return m_pages; }
+    // The pages a paint event of the exposed rectangle paints.
+    QVector<int> exposedPages(const QRect& exposed) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
