@@ -4,7 +4,9 @@
 #include "report/reportdata.h"
 
 #include <QPen>
+#include <QLineF>
 #include <QRect>
+#include <QVector>
 
 class LabelValueWriter;
 
@@ -64,6 +66,7 @@ private:
     void paintFirstPage(const QRectF& page);
     void paintFollowingPage(const QRectF& page, int pageIndex);
     void drawGrid(qreal halfSquares, const QRectF& rect);
+    void fillGridLines(const QVector<QLineF>& lines, const QPen& pen);
     void drawCalibrationPulse(const QRectF& rect);
     void drawStrip(const QRectF& rect, const qint16* samples, int count, int rows);
     void drawWaveRow(const QRectF& rect, qreal x0, qreal x1, qreal baseline, const qint16* samples, int maxSamples,

@@ -74,13 +74,24 @@ PaintRecord paintPage(const ReportData& data, int page)
     return device.record();
 }
 
-// The strip's rows: the polylines with more points than the calibration pulse.
+// The strip's rows, as the polylines their segments make: one start point
+// on the baseline, then one point a sample drawn.
 QVector<QPolygonF> stripRows(const PaintRecord& record)
 {
     QVector<QPolygonF> rows;
-    for (const auto& p : record.polylines) {
-        if (p.points.size() > 6)
-            rows << p.points;
+    for (const auto& run : record.lineRuns) {
+        // The trace's 0.25 mm pen, not the 0.2 mm of the underlines.
+        if (run.isEmpty() || run.first().pen.widthF() != 0.25 * kScale)
+            continue;
+        QPolygonF row;
+        for (const auto& segment : run) {
+            if (row.isEmpty())
+                row << segment.line.p1();
+            else if (row.last() != segment.line.p1())
+                return {}; // not one connected trace
+            row << segment.line.p2();
+        }
+        rows << row;
     }
     return rows;
 }
@@ -494,10 +505,7 @@ void TestReportHelper::gridAndPulseInPixels()
     QCOMPARE(image.pixel(10, 10), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(70 + 20, top + 200 + 2), qRgb(255, 170, 220));
     QCOMPARE(image.pixel(70 + 500 + 2, top + 40), qRgb(255, 170, 220));
-    // A 0.15 mm line is thinner than a pixel here and comes out a shade
-    // paler than its colour.
-    const QRgb minor = image.pixel(70 + 4, top + 200 + 2);
-    QVERIFY(qRed(minor) == 255 && qGreen(minor) >= 210 && qGreen(minor) < 240 && qBlue(minor) > qGreen(minor));
+    QCOMPARE(image.pixel(70 + 4, top + 200 + 2), qRgb(255, 210, 240));
     QCOMPARE(image.pixel(70 + 2, top + 200 + 2), qRgb(255, 255, 255));
     // The grid ends after 35 squares across and 41 down.
     QCOMPARE(image.pixel(70 + 700 + 3, top + 100), qRgb(255, 255, 255));

@@ -57,6 +57,8 @@ struct PaintRecord {
     QVector<Text> texts;
     QVector<Polyline> polylines;
     QVector<Line> lines;
+    // The lines of each drawLines call, as one run.
+    QVector<QVector<Line>> lineRuns;
     QVector<QRectF> rects;
     QVector<QPointF> points;
     QVector<QRectF> images;
@@ -96,8 +98,11 @@ public:
     }
     void drawLines(const QLineF* l, int count) override
     {
+        QVector<PaintRecord::Line> run;
         for (int i = 0; i < count; ++i)
-            record.lines << PaintRecord::Line{m_transform.map(l[i]), m_pen};
+            run << PaintRecord::Line{m_transform.map(l[i]), m_pen};
+        record.lines += run;
+        record.lineRuns << run;
     }
     void drawRects(const QRectF* r, int count) override
     {
