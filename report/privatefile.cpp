@@ -19,7 +19,9 @@ bool openPrivateFileForWriting(QFile& file, const QString& path, QString* error)
     }
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Non-blocking, so a FIFO placed at the path fails at once instead of
+    // waiting for a reader; a regular file does not care.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -32,6 +34,9 @@ bool openPrivateFileForWriting(QFile& file, const QString& path, QString* error)
             *error = QStringLiteral("not a regular file");
         return false;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         if (error)

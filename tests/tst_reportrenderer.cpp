@@ -14,6 +14,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace cardtest;
 
 namespace {
@@ -215,6 +219,13 @@ void TestReportRenderer::privateFilesRefuseLinks()
     QFile t(target);
     QVERIFY(t.open(QIODevice::ReadOnly));
     QCOMPARE(t.readAll(), QByteArray("keep"));
+
+#ifdef Q_OS_UNIX
+    // A FIFO would block the writer until someone reads it.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!ReportRenderer::renderReportJpg(report.data(), fifo));
+#endif
 
     QFile file;
     QString error;

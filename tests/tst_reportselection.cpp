@@ -14,6 +14,7 @@
 #include "db/dboperator.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,21 +53,30 @@ public:
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(modal))
                 return;
-            ++dialogs;
             auto* files = qobject_cast<QFileDialog*>(dialog);
             if (!files) {
+                ++dialogs;
                 dialog->reject();
                 return;
             }
-            proposed = files->selectedFiles().value(0);
-            title = files->windowTitle();
-            filters = files->nameFilters();
+            if (dialog != m_seen) {
+                m_seen = dialog;
+                ++dialogs;
+                proposed = files->selectedFiles().value(0);
+                title = files->windowTitle();
+                filters = files->nameFilters();
+            }
             if (m_answer.isEmpty()) {
                 files->reject();
-            } else {
-                files->selectFile(m_answer);
-                QMetaObject::invokeMethod(files, "accept");
+                return;
             }
+            // Typed into the name field, as a user would: selectFile() does
+            // not take a name the dialog's folder view hides (a dangling
+            // link) once the view has loaded.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(m_answer);
+            if (files->selectedFiles().value(0) == m_answer)
+                QMetaObject::invokeMethod(files, "accept");
         });
         m_timer.start();
     }
@@ -79,6 +89,7 @@ public:
 private:
     QString m_answer;
     QTimer m_timer;
+    QDialog* m_seen = nullptr;
 };
 
 int pdfPages(const QString& path)
