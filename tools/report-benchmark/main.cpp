@@ -9,7 +9,13 @@
 //   zoom      the page at zoom 7.0 against 5.0 (the pixel area grows 1.96x)
 //   rescale   setScale with the scale it already has, against a new scale:
 //             fonts, pens and images are rebuilt only on a change
-//   jpg, pdf  the exports of the 5-page recording and of a sleep night
+//   pdf, jpg  the exports of the 5-minute (5-page) recording against a bare
+//             loop that draws the same grid lines and the same samples as
+//             row-sized polylines on the same device (a QPdfWriter at
+//             300 dpi; a QImage at 6 pixels per millimetre, written as the
+//             same JPG): the ratio is what the painters cost beyond the
+//             geometry itself, with the texts, the block and the images
+//   sleep     the sleep night's JPG
 //
 // usage: report-benchmark [--runs N] [--out DIR] [--lang en|jp]
 //   --out writes every report kind as the canvas shows it (PNG), the JPG
@@ -22,6 +28,7 @@
 #include "db/dboperator.h"
 #include "db/records.h"
 #include "report/reportdocument.h"
+#include "report/reporthelper.h"
 #include "report/reportlookup.h"
 #include "report/reportrenderer.h"
 #include "report/reportsnapshot.h"
@@ -33,7 +40,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -232,6 +245,141 @@ bool writePictures(const Fixture& f, const QString& out)
     return ok;
 }
 
+// The geometry of the ECG report's strip pages drawn as plainly as QPainter
+// allows: every grid line one drawLine, every row one polyline, no texts.
+// Lengths as on the report's pages, so the same number of lines and points
+// land in the same places.
+class BareStrip
+{
+public:
+    BareStrip(const QVector<qint16>& samples, float scale)
+        : m_samples(samples)
+        , m_scale(scale)
+        , m_minor(QColor(255, 210, 240), mm(0.15), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
+        , m_major(QColor(255, 170, 220), mm(0.25), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
+        , m_trace(Qt::black, mm(0.25), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
+    {
+    }
+
+    int pageCount() const { return ReportHelper::pageCountFor(FUNC_ECG, m_samples.size()); }
+
+    void paintPage(QPainter& p, const QRectF& page, int index) const
+    {
+        p.fillRect(page, Qt::white);
+        const qreal left = page.left() + mm(17.5);
+        const qreal width = page.width() - mm(35);
+        QRectF grid;
+        qreal halfSquares;
+        int rows;
+        if (index == 0) {
+            const qreal blockTop = page.top() + mm(10.0625) + mm(8.12);
+            const qreal blockBottom = int(blockTop) + int(mm(60));
+            halfSquares = 20.5;
+            rows = 8;
+            grid = QRectF(QRect(int(left), int(blockBottom + mm(5.25)), int(width), int(mm(205))));
+        } else {
+            halfSquares = 27.5;
+            rows = 11;
+            grid = QRectF(QRect(int(left), int(page.top() + mm(12.578125)), int(width), int(mm(275))));
+        }
+        drawGrid(p, grid, int(2 * halfSquares));
+        const int start = ReportHelper::pageStartSample(FUNC_ECG, index);
+        drawRows(p, grid, start, rows);
+    }
+
+private:
+    qreal mm(qreal v) const { return v * qreal(m_scale); }
+
+    void drawGrid(QPainter& p, const QRectF& r, int down) const
+    {
+        const qreal u = mm(5);
+        for (int i = 0; i <= down; ++i) {
+            const qreal y = r.top() + i * u;
+            p.setPen(m_minor);
+            for (int j = 1; i < down && j <= 4; ++j)
+                p.drawLine(QPointF(r.left(), y + j * u / 5), QPointF(r.right(), y + j * u / 5));
+            p.setPen(m_major);
+            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        }
+        for (int k = 0; k <= 35; ++k) {
+            const qreal x = r.left() + k * u;
+            p.setPen(m_minor);
+            for (int j = 1; k < 35 && j <= 4; ++j)
+                p.drawLine(QPointF(x + j * u / 5, r.bottom()), QPointF(x + j * u / 5, r.top()));
+            p.setPen(m_major);
+            p.drawLine(QPointF(x, r.bottom()), QPointF(x, r.top()));
+        }
+    }
+
+    void drawRows(QPainter& p, const QRectF& r, int start, int rows) const
+    {
+        p.setPen(m_trace);
+        const float unit = float(mm(10) / ReportHelper::kUnitsPerMv);
+        qreal baseline = r.top() + mm(15);
+        int offset = start;
+        for (int row = 0; row < rows && offset < m_samples.size(); ++row) {
+            const int max = row == 0 ? ReportHelper::kFirstRowSamples : ReportHelper::kRowSamples;
+            const qreal x0 = row == 0 ? r.left() + mm(15) : r.left();
+            const qreal dx = (r.right() - x0) / max;
+            const int n = std::min(max, m_samples.size() - offset);
+            QPolygonF line;
+            line.reserve(n + 1);
+            line << QPointF(x0, baseline);
+            for (int i = 0; i < n; ++i) {
+                const int v = m_samples.at(offset + i);
+                if (v > 30000 || v < -30000)
+                    continue;
+                const float y = std::clamp(float(baseline) - float(v) * unit, float(r.top()), float(r.bottom()));
+                line << QPointF(x0 + i * dx, y);
+            }
+            p.drawPolyline(line);
+            offset += n;
+            baseline += mm(25);
+        }
+    }
+
+    const QVector<qint16>& m_samples;
+    float m_scale;
+    QPen m_minor;
+    QPen m_major;
+    QPen m_trace;
+};
+
+// The bare loop into a PDF as ReportDocument sets its writer up.
+bool barePdf(const BareStrip& bare, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QPdfWriter writer(&file);
+    writer.setResolution(ReportDocument::kPdfResolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    const float scale = float(writer.resolution() / 25.4);
+    p.setWindow(0, 0, int(210 * scale), int(297 * scale));
+    for (int i = 0; i < bare.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        bare.paintPage(p, QRectF(0, 0, 210 * scale, 297 * scale), i);
+    }
+    return p.end();
+}
+
+// The bare loop into one image of all pages as ReportRenderer lays it out.
+QImage bareImage(const BareStrip& bare)
+{
+    QImage image(ReportRenderer::kPageWidth, bare.pageCount() * ReportRenderer::kPageStride, QImage::Format_RGB32);
+    image.fill(QColor(238, 243, 250));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 0; i < bare.pageCount(); ++i) {
+        bare.paintPage(p, QRectF(0, 6 + i * ReportRenderer::kPageStride, ReportRenderer::kPageWidth,
+                                 ReportRenderer::kPageHeight), i);
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -334,10 +482,32 @@ int main(int argc, char** argv)
     const QString jpg = home.path() + QStringLiteral("/bench.jpg");
     const QString pdf = home.path() + QStringLiteral("/bench.pdf");
     const ReportData data = f.ecgData(FUNC_ECG, &f.ecg, f.longWave, kOrb);
-    const double jpgMs = timeIt(runs, [&]() { ReportRenderer::renderReportJpg(data, jpg); });
-    const double pdfMs = timeIt(runs, [&]() { ReportDocument::writePdf(pdf, {ReportSnapshot::ofEcg(data)}); });
+    const BareStrip barePdfStrip(f.longWave, float(ReportDocument::kPdfResolution / 25.4));
+    const BareStrip bareJpgStrip(f.longWave, ReportRenderer::kJpgScale);
+    const QVector<ReportSnapshot> document = {ReportSnapshot::ofEcg(data)};
+    // Interleaved, so both sides of a ratio see the same load of the machine.
+    std::vector<double> pdfRuns, barePdfRuns, jpgRuns, bareJpgRuns, paintRuns, barePaintRuns;
+    for (int i = 0; i < runs; ++i) {
+        pdfRuns.push_back(timeIt(1, [&]() { ReportDocument::writePdf(pdf, document); }));
+        barePdfRuns.push_back(timeIt(1, [&]() { barePdf(barePdfStrip, pdf); }));
+        jpgRuns.push_back(timeIt(1, [&]() { ReportRenderer::renderReportJpg(data, jpg); }));
+        bareJpgRuns.push_back(timeIt(1, [&]() { ReportRenderer::writeJpg(bareImage(bareJpgStrip), jpg); }));
+        paintRuns.push_back(timeIt(1, [&]() { ReportRenderer::reportImage(data); }));
+        barePaintRuns.push_back(timeIt(1, [&]() { bareImage(bareJpgStrip); }));
+    }
+    const double pdfMs = median(pdfRuns);
+    const double barePdfMs = median(barePdfRuns);
+    const double jpgMs = median(jpgRuns);
+    const double bareJpgMs = median(bareJpgRuns);
+    std::printf("pdf       5-page ECG %.1f ms, bare QPdfWriter loop %.1f ms: ratio %.2f (goal <= 1.5)\n", pdfMs,
+                barePdfMs, pdfMs / barePdfMs);
+    std::printf("jpg       5-page ECG %.1f ms, bare QImage loop and the same JPG write %.1f ms: ratio %.2f "
+                "(goal <= 1.5)\n",
+                jpgMs, bareJpgMs, jpgMs / bareJpgMs);
+    std::printf("          of which painting the image %.1f ms, bare %.1f ms: ratio %.2f\n", median(paintRuns),
+                median(barePaintRuns), median(paintRuns) / median(barePaintRuns));
     const double sleepJpg = timeIt(runs, [&]() { ReportRenderer::renderSleepReportJpg(f.sleepData(), jpg); });
-    std::printf("jpg, pdf  5-page ECG: JPG %.1f ms, PDF %.1f ms; sleep night JPG %.1f ms\n", jpgMs, pdfMs, sleepJpg);
+    std::printf("sleep     night JPG %.1f ms\n", sleepJpg);
 
     DbOperator::removeConnection();
     halvienDestroySingletons();
