@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QLineF>
+#include <QPaintEngine>
+#include <QPolygonF>
 #include <QVector>
 
 #include <algorithm>
@@ -239,22 +241,36 @@ void ReportHelper::drawWaveRow(const QRectF& rect, qreal x0, qreal x1, qreal bas
     const int n = std::min(maxSamples, remaining);
     const float top = float(rect.top());
     const float bottom = float(rect.bottom());
-    // The polyline goes out as its segments: a 1750-point polyline with a
-    // pen wider than a pixel is stroked as one outline with a join at every
-    // sample, which costs the raster engine 10 to 20 ms a row; separate
-    // segments with square caps look the same at a tenth of that.
-    QVector<QLineF> segments;
-    segments.reserve(n);
-    QPointF last(x0, baseline);
+    QPolygonF row;
+    row.reserve(n + 1);
+    row << QPointF(x0, baseline);
     for (int i = 0; i < n; ++i) {
         const int v = samples[i];
         if (v > kMaxValidSample || v < -kMaxValidSample)
             continue;
         const float y = std::clamp(float(baseline) - float(v) * unit, top, bottom);
-        const QPointF point(x0 + i * dx, y);
-        segments << QLineF(last, point);
-        last = point;
+        row << QPointF(x0 + i * dx, y);
     }
+    drawTrace(row);
+}
+
+void ReportHelper::drawTrace(const QPolygonF& row)
+{
+    // The raster engine (images, the canvas) strokes a 1750-point polyline
+    // wider than a pixel as one outline with a join at every sample: 10 to
+    // 20 ms a row. It fills separate segments with square caps as thin
+    // rectangles, which look the same at a tenth of that. A PDF or a printer
+    // takes the polyline as it is, at half the size its segments would
+    // write (and half the time to compress them).
+    QPaintEngine* engine = m_painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) {
+        m_painter->drawPolyline(row);
+        return;
+    }
+    QVector<QLineF> segments;
+    segments.reserve(row.size());
+    for (int i = 1; i < row.size(); ++i)
+        segments << QLineF(row.at(i - 1), row.at(i));
     m_painter->drawLines(segments);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPen>
 #include <QLineF>
+#include <QPolygonF>
 #include <QRect>
 #include <QVector>
 
@@ -71,6 +72,8 @@ private:
     void drawStrip(const QRectF& rect, const qint16* samples, int count, int rows);
     void drawWaveRow(const QRectF& rect, qreal x0, qreal x1, qreal baseline, const qint16* samples, int maxSamples,
                      int remaining);
+    // One row of the strip, starting on its baseline.
+    void drawTrace(const QPolygonF& row);
     void drawFooter(const QRectF& grid, const QRectF& content, int pageIndex, bool showVersion);
 
     void drawEcgBlock(const QRectF& block);

@@ -74,24 +74,21 @@ PaintRecord paintPage(const ReportData& data, int page)
     return device.record();
 }
 
-// The strip's rows, as the polylines their segments make: one start point
-// on the baseline, then one point a sample drawn.
+// The strip's rows: one polyline a row, its start on the baseline, then one
+// point a sample drawn. The recording device is no raster engine, so it
+// gets each row whole; the first polyline in the trace's 0.25 mm pen is the
+// calibration pulse.
 QVector<QPolygonF> stripRows(const PaintRecord& record)
 {
     QVector<QPolygonF> rows;
-    for (const auto& run : record.lineRuns) {
-        // The trace's 0.25 mm pen, not the 0.2 mm of the underlines.
-        if (run.isEmpty() || run.first().pen.widthF() != 0.25 * kScale)
+    bool pulse = true;
+    for (const auto& polyline : record.polylines) {
+        if (polyline.pen.widthF() != 0.25 * kScale)
             continue;
-        QPolygonF row;
-        for (const auto& segment : run) {
-            if (row.isEmpty())
-                row << segment.line.p1();
-            else if (row.last() != segment.line.p1())
-                return {}; // not one connected trace
-            row << segment.line.p2();
-        }
-        rows << row;
+        if (pulse)
+            pulse = false;
+        else
+            rows << polyline.points;
     }
     return rows;
 }
