@@ -93,6 +93,31 @@ QVector<QPolygonF> stripRows(const PaintRecord& record)
     return rows;
 }
 
+// The page as the canvas paints it: no antialiasing but for the strip.
+QImage paintImage(const ReportData& data, int page)
+{
+    ReportHelper helper;
+    helper.setScale(kScale);
+    helper.setData(data);
+    QImage image(kPage.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    helper.setPainter(&painter);
+    helper.paintPage(kPage, page);
+    painter.end();
+    return image;
+}
+
+// The darkest grey around (x, y), a pixel either side: a 1-pixel trace
+// painted with antialiasing may fall on two columns.
+int darkest(const QImage& image, int x, int y)
+{
+    int gray = 255;
+    for (int dx = -1; dx <= 1; ++dx)
+        gray = std::min(gray, qGray(image.pixel(x + dx, y)));
+    return gray;
+}
+
 int samplesDrawn(const PaintRecord& record)
 {
     int n = 0;
@@ -129,6 +154,8 @@ private slots:
     void everySampleIsDrawnOnSomePage_data();
     void everySampleIsDrawnOnSomePage();
     void followingPageStartsWhereTheFirstEnds();
+    void rowStartsWithItsSample_data();
+    void rowStartsWithItsSample();
     void invalidSamplesAreSkippedAndLargeOnesLimited();
 
     void qtAndStFollowTheDeviceAndLead_data();
@@ -142,6 +169,8 @@ private slots:
     void noResultShowsDashes();
 
     void gridAndPulseInPixels();
+    void gridAndPulseOfEveryPageKind_data();
+    void gridAndPulseOfEveryPageKind();
     void fontsRebuiltOnlyWhenTheScaleChanges();
 };
 
@@ -286,6 +315,58 @@ void TestReportHelper::followingPageStartsWhereTheFirstEnds()
     QCOMPARE(second.size(), 1);
     QCOMPARE(second[0].first(), QPointF(kGridLeft + 60, kFollowingGridTop + 60));
     QVERIFY(qAbs(second[0].at(1).y() - (kFollowingGridTop + 60 - 40)) < 0.1);
+}
+
+void TestReportHelper::rowStartsWithItsSample_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("sample");
+
+    QTest::newRow("ECG row 0") << int(FUNC_ECG) << 0 << 0 << 0;
+    QTest::newRow("ECG row 1 after 6.4 s") << int(FUNC_ECG) << 0 << 1 << 1600;
+    QTest::newRow("ECG row 7") << int(FUNC_ECG) << 0 << 7 << 12100;
+    QTest::newRow("ECG page 2") << int(FUNC_ECG) << 1 << 0 << 13850;
+    QTest::newRow("ECG page 2 row 1") << int(FUNC_ECG) << 1 << 1 << 15450;
+    QTest::newRow("ECG page 2 row 10") << int(FUNC_ECG) << 1 << 10 << 31200;
+    QTest::newRow("ECG page 3") << int(FUNC_ECG) << 2 << 0 << 13850 + 19100;
+    QTest::newRow("Pelindra page 2") << int(FUNC_PELINDRA) << 1 << 0 << 13850;
+    QTest::newRow("daily row 6") << int(FUNC_DAILY) << 0 << 6 << 10350;
+    QTest::newRow("daily page 2") << int(FUNC_DAILY) << 1 << 0 << 12100;
+    QTest::newRow("daily page 3") << int(FUNC_DAILY) << 2 << 0 << 12100 + 19100;
+    QTest::newRow("spot page 2") << int(FUNC_SPOT) << 1 << 0 << 12100;
+}
+
+void TestReportHelper::rowStartsWithItsSample()
+{
+    QFETCH(int, type);
+    QFETCH(int, page);
+    QFETCH(int, row);
+    QFETCH(int, sample);
+    // Every sample on the baseline but one of 1 mV: 40 pixels up.
+    Report report(60000);
+    report.samples[sample] = 780;
+    const ReportData data = report.data(type);
+
+    const QVector<QPolygonF> rows = stripRows(paintPage(data, page));
+    QCOMPARE(rows.size(), page == 0 ? ReportHelper::firstPageRows(type) : 11);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QPointF start = rows[r].first();
+        QCOMPARE(start.x(), r == 0 ? kGridLeft + 60 : kGridLeft);
+        // The row's first sample stands at its start.
+        QCOMPARE(rows[r].at(1).x(), start.x());
+        const qreal rise = start.y() - rows[r].at(1).y();
+        QVERIFY2(qAbs(rise - (r == row ? 40.0 : 0.0)) < 0.01, qPrintable(QStringLiteral("row %1").arg(r)));
+    }
+
+    // The image gets the row as segments: the same rise at the same place.
+    const QImage image = paintImage(data, page);
+    const int x = int(rows[row].first().x());
+    const int y = int(rows[row].first().y()) - 30;
+    QVERIFY2(darkest(image, x, y) < 100, qPrintable(QString::number(darkest(image, x, y))));
+    const int other = row + 1 < rows.size() ? row + 1 : row - 1;
+    QVERIFY(darkest(image, int(rows[other].first().x()), int(rows[other].first().y()) - 30) > 150);
 }
 
 void TestReportHelper::invalidSamplesAreSkippedAndLargeOnesLimited()
@@ -511,6 +592,67 @@ void TestReportHelper::gridAndPulseInPixels()
     QVERIFY(qGray(image.pixel(70 + 30, top + 20)) < 100);
     QVERIFY(qGray(image.pixel(70 + 30, top + 60)) > 100);
     QVERIFY(qGray(image.pixel(70 + 10, top + 60)) < 100);
+}
+
+void TestReportHelper::gridAndPulseOfEveryPageKind_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("squaresDown");
+
+    // The grid starts 5.25 mm below the block, whose height is the type's.
+    QTest::newRow("ECG first page") << int(FUNC_ECG) << 0 << int(kFirstGridTop) << 41;
+    QTest::newRow("Pelindra first page") << int(FUNC_PELINDRA) << 0 << int(kFirstGridTop) << 41;
+    QTest::newRow("daily first page") << int(FUNC_DAILY) << 0 << 359 << 39;
+    QTest::newRow("spot first page") << int(FUNC_SPOT) << 0 << 395 << 37;
+    QTest::newRow("ECG following page") << int(FUNC_ECG) << 1 << int(kFollowingGridTop) << 55;
+    QTest::newRow("daily following page") << int(FUNC_DAILY) << 2 << int(kFollowingGridTop) << 55;
+}
+
+void TestReportHelper::gridAndPulseOfEveryPageKind()
+{
+    QFETCH(int, type);
+    QFETCH(int, page);
+    QFETCH(int, top);
+    QFETCH(int, squaresDown);
+    // Three pages of "no signal": the pages are there, the strip is empty.
+    Report report(40000);
+    report.samples.fill(30001);
+    const ReportData data = report.data(type);
+
+    // The 1 mV pulse: 5 mm of baseline, 10 mm up for 5 mm, 5 mm of baseline.
+    const qreal l = kGridLeft;
+    const qreal t = top;
+    const QPolygonF pulse(QVector<QPointF>{
+        {l, t + 60}, {l + 20, t + 60}, {l + 20, t + 20}, {l + 40, t + 20}, {l + 40, t + 60}, {l + 60, t + 60}});
+    const PaintRecord record = paintPage(data, page);
+    QVERIFY(!record.polylines.isEmpty());
+    QCOMPARE(record.polylines.first().points, pulse);
+    QVERIFY(stripRows(record).isEmpty());
+
+    // Down a column between two 1 mm lines, and across just below the top
+    // line: a line every 4 pixels (1 mm), every fifth dark pink (5 mm),
+    // nothing else and nothing beyond the grid.
+    const QImage image = paintImage(data, page);
+    const QRgb minor = qRgb(255, 210, 240);
+    const QRgb major = qRgb(255, 170, 220);
+    const QRgb white = qRgb(255, 255, 255);
+    const int column = int(kGridLeft) + 102;
+    for (int y = top - 8; y <= top + 20 * squaresDown + 8; ++y) {
+        const int mmDown = (y - top) / 4;
+        QRgb expected = white;
+        if (y >= top && (y - top) % 4 == 0 && mmDown <= 5 * squaresDown)
+            expected = mmDown % 5 == 0 ? major : minor;
+        QVERIFY2(image.pixel(column, y) == expected, qPrintable(QStringLiteral("y %1").arg(y)));
+    }
+    for (int x = int(kGridLeft) - 8; x <= int(kGridLeft) + 708; ++x) {
+        const int mmAcross = (x - int(kGridLeft)) / 4;
+        QRgb expected = white;
+        if (x >= kGridLeft && (x - int(kGridLeft)) % 4 == 0 && mmAcross <= 175)
+            expected = mmAcross % 5 == 0 ? major : minor;
+        QVERIFY2(image.pixel(x, top + 2) == expected, qPrintable(QStringLiteral("x %1").arg(x)));
+    }
 }
 
 void TestReportHelper::fontsRebuiltOnlyWhenTheScaleChanges()
