@@ -49,6 +49,12 @@ QFont font(int pixelSize, int weight)
     // which QFont refuses.
     f.setPixelSize(std::max(1, pixelSize));
     f.setWeight(weight);
+    // Shaping Latin text in the CJK families swaps the digits for
+    // alternate glyphs that have no character of their own: a PDF then
+    // shows "72/min" but its text reads "/min", so the values of a report
+    // cannot be searched or copied. Latin and Japanese need no shaping to
+    // be drawn right; only kerning is lost.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

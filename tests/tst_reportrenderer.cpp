@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include "cardtestutil.h"
+#include "pdftools.h"
 
 #include "catalogue/checkfunc.h"
 #include "report/privatefile.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -24,6 +27,9 @@ namespace {
 
 struct Report {
     EcgRecord ecg = record<EcgRecord>();
+    PelindraRecord pelindra = record<PelindraRecord>();
+    DailyCheckRecord daily = record<DailyCheckRecord>();
+    SpotCheckRecord spot = record<SpotCheckRecord>();
     SlmRecord slm = record<SlmRecord>();
     EcgWaveHeader header = ecgHeader();
     QVector<qint16> samples;
@@ -35,14 +41,18 @@ struct Report {
     {
     }
 
-    ReportData data() const
+    // count: the first samples only; -1 all of them.
+    ReportData data(int type = FUNC_ECG, int count = -1) const
     {
         ReportData d;
-        d.checkType = FUNC_ECG;
-        d.record = &ecg;
+        d.checkType = type;
+        d.record = type == FUNC_PELINDRA ? static_cast<const void*>(&pelindra)
+                   : type == FUNC_DAILY  ? static_cast<const void*>(&daily)
+                   : type == FUNC_SPOT   ? static_cast<const void*>(&spot)
+                                         : static_cast<const void*>(&ecg);
         d.result = &header;
         d.samples = samples.constData();
-        d.sampleCount = samples.size();
+        d.sampleCount = count < 0 ? samples.size() : count;
         d.user = &user;
         d.deviceSn = QStringLiteral("123");
         return d;
@@ -106,6 +116,8 @@ private slots:
     void pdfOfSeveralReports();
     void pdfThatCannotBeWritten();
     void printsOnAPrinter();
+    void pdfReadBack_data();
+    void pdfReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -277,6 +289,114 @@ void TestReportRenderer::printsOnAPrinter()
     QVERIFY(ReportDocument::print(printer, {ReportSnapshot::ofEcg(report.data()), ReportSnapshot::ofSleep(report.sleep())}));
     QVERIFY(printer.fullPage());
     QCOMPARE(pdfPages(path), 3);
+}
+
+void TestReportRenderer::pdfReadBack_data()
+{
+    QTest::addColumn<bool>("printer");
+    QTest::addColumn<bool>("japanese");
+    // Texts each page must hold (from page 1), and texts it must not.
+    QTest::addColumn<QVector<QStringList>>("present");
+    QTest::addColumn<QVector<QStringList>>("absent");
+
+    const QString name = QStringLiteral("Test Patient");
+    const QString version = QStringLiteral("pc 1.2.8 orb");
+    const QVector<QStringList> english = {
+        {"Report", name, "Heart Rate: 72/min", "ST: +0.10mV", "ECG Recorder", "2018/05/06 07:08:09", "1/2", version,
+         "10mm/mV 25mm/s bandwidth:Wide"},
+        {"2/2", version, "10mm/mV 25mm/s"},
+        {"Report", name, "Sleep Monitor", "SPO2(%)", "PR(/min)", "23:00", "08:00", version},
+        {"Report", name, "Daily Check", "SpO2: 97%", "1/1"},
+        {"Report", name, "Spot Check", "Patient ID:P-0042", "36.6", "1/1"},
+        {"Report", name, "ECG Recorder", "2018/05/07 10:11:12", "1/1"},
+    };
+    // The following page carries no patient and no block.
+    const QVector<QStringList> notOnEnglish = {{"2/2"}, {name, "Report", "Heart Rate:"}, {}, {}, {}, {}};
+    QTest::newRow("ReportDocument::writePdf") << false << false << english << notOnEnglish;
+    QTest::newRow("QPrinter with PDF output") << true << false << english << notOnEnglish;
+
+    const QString japaneseName = QStringLiteral("\u30c6\u30b9\u30c8 \u60a3\u8005");
+    const QString title = QStringLiteral("\u30ec\u30dd\u30fc\u30c8");
+    const QVector<QStringList> japanese = {
+        {title, japaneseName, QStringLiteral("\u5fc3\u96fb\u56f3\u30ec\u30b3\u30fc\u30c0\u30fc"), "72/min"},
+        {"2/2"},
+        {title, japaneseName, QStringLiteral("\u7761\u7720\u30e2\u30cb\u30bf\u30fc")},
+        {title, QStringLiteral("\u30c7\u30a4\u30ea\u30fc\u30c1\u30a7\u30c3\u30af")},
+        {title, QStringLiteral("\u30b9\u30dd\u30c3\u30c8\u30c1\u30a7\u30c3\u30af")},
+        {title},
+    };
+    const QVector<QStringList> notOnJapanese = {{"Report", "ECG Recorder"}, {}, {"Sleep Monitor"}, {}, {}, {}};
+    QTest::newRow("writePdf in Japanese") << false << true << japanese << notOnJapanese;
+}
+
+void TestReportRenderer::pdfReadBack()
+{
+    QFETCH(bool, printer);
+    QFETCH(bool, japanese);
+    QFETCH(QVector<QStringList>, present);
+    QFETCH(QVector<QStringList>, absent);
+    if (!pdftools::available())
+        QSKIP("pdfinfo or pdftotext (poppler-utils) is not installed");
+
+    QTranslator jp;
+    if (japanese) {
+        QVERIFY(jp.load(QStringLiteral(":/translations/jp.qm")));
+        QApplication::installTranslator(&jp);
+    }
+    const auto removeTranslator = qScopeGuard([&jp]() { QApplication::removeTranslator(&jp); });
+
+    // A 60-second ECG of an Orb (two pages, the version on both), a night,
+    // then a daily check, a spot check and a Pelindra recording of 30 s.
+    Report report(15000);
+    report.header.filterMode = 1;
+    report.ecg.dt = dateTime(2018, 5, 6, 7, 8, 9);
+    report.ecg.way = 3;
+    report.pelindra.dt = dateTime(2018, 5, 7, 10, 11, 12);
+    report.daily.SpO2 = 97;
+    report.spot.checkFunc = 0x07;
+    report.spot.temp = 366;
+    report.slm.dt = dateTime(2018, 5, 6, 22, 35, 10);
+    report.slm.totalTime = 8 * 3600;
+    report.user.name = japanese ? QStringLiteral("\u30c6\u30b9\u30c8 \u60a3\u8005") : QStringLiteral("Test Patient");
+    report.user.medicalid = QStringLiteral("P-0042");
+    ReportData ecg = report.data(FUNC_ECG);
+    ecg.deviceModel = 19;
+    SlmReportData night = report.sleep();
+    night.deviceModel = 19;
+    const QVector<ReportSnapshot> reports = {
+        ReportSnapshot::ofEcg(ecg),
+        ReportSnapshot::ofSleep(night),
+        ReportSnapshot::ofEcg(report.data(FUNC_DAILY, 7500)),
+        ReportSnapshot::ofEcg(report.data(FUNC_SPOT, 7500)),
+        ReportSnapshot::ofEcg(report.data(FUNC_PELINDRA, 7500)),
+    };
+
+    const QString path = m_dir.filePath(QStringLiteral("read-back.pdf"));
+    if (printer) {
+        // As the print dialog hands it over, but with a file for a printer.
+        QPrinter pdfPrinter(QPrinter::HighResolution);
+        pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+        pdfPrinter.setOutputFileName(path);
+        pdfPrinter.setPageSize(QPageSize(QPageSize::A4));
+        QVERIFY(ReportDocument::print(pdfPrinter, reports));
+    } else {
+        QVERIFY(ReportDocument::writePdf(path, reports));
+    }
+
+    const pdftools::Info info = pdftools::info(path);
+    QCOMPARE(info.pages, present.size());
+    QCOMPARE(info.pageSizes.size(), present.size());
+    for (const QSizeF& size : info.pageSizes)
+        QCOMPARE(size.toSize(), QSize(595, 842)); // A4 in points, rounded
+    for (int page = 0; page < present.size(); ++page) {
+        const QString text = pdftools::text(path, page + 1).simplified();
+        for (const QString& expected : present.at(page))
+            QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("page %1 lacks \"%2\": %3")
+                                                              .arg(page + 1).arg(expected, text)));
+        for (const QString& unexpected : absent.at(page))
+            QVERIFY2(!text.contains(unexpected),
+                     qPrintable(QStringLiteral("page %1 holds \"%2\"").arg(page + 1).arg(unexpected)));
+    }
 }
 
 HALVIEN_TEST_MAIN(TestReportRenderer)
