@@ -116,6 +116,8 @@ private slots:
     void pdfOfSeveralReports();
     void pdfThatCannotBeWritten();
     void printsOnAPrinter();
+    void emptyRecordingHasAnEmptyStrip_data();
+    void emptyRecordingHasAnEmptyStrip();
     void pdfReadBack_data();
     void pdfReadBack();
 
@@ -289,6 +291,54 @@ void TestReportRenderer::printsOnAPrinter()
     QVERIFY(ReportDocument::print(printer, {ReportSnapshot::ofEcg(report.data()), ReportSnapshot::ofSleep(report.sleep())}));
     QVERIFY(printer.fullPage());
     QCOMPARE(pdfPages(path), 3);
+}
+
+void TestReportRenderer::emptyRecordingHasAnEmptyStrip_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("pointer");
+    QTest::addColumn<bool>("trace");
+
+    QTest::newRow("wave file without samples") << 0 << true << false;
+    QTest::newRow("no sample pointer") << 7500 << false << false;
+    QTest::newRow("negative count") << -7500 << true << false;
+    QTest::newRow("30 s, for comparison") << 7500 << true << true;
+}
+
+void TestReportRenderer::emptyRecordingHasAnEmptyStrip()
+{
+    QFETCH(int, count);
+    QFETCH(bool, pointer);
+    QFETCH(bool, trace);
+    Report report(7500);
+    report.ecg.dt = dateTime(2018, 5, 6, 7, 8, 9);
+    for (int i = 0; i < report.samples.size(); ++i)
+        report.samples[i] = qint16((i % 250) < 10 ? 1000 : 0);
+    ReportData data = report.data();
+    data.sampleCount = count;
+    if (!pointer)
+        data.samples = nullptr;
+
+    // One page with its block, grid and pulse; the strip's rows (the grid
+    // right of the pulse) hold no trace.
+    const QImage image = ReportRenderer::reportImage(data);
+    QCOMPARE(image.size(), QSize(1260, 1794));
+    int dark = 0;
+    for (int y = 506 + 95; y < 1736; y += 2) {
+        for (int x = 105; x < 1155; ++x)
+            dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    QCOMPARE(dark > 0, trace);
+    // The pulse's top, 10 mm above the first baseline.
+    QVERIFY(std::min(qGray(image.pixel(150, 535)), qGray(image.pixel(150, 536))) < 100);
+
+    const QString path = m_dir.filePath(QStringLiteral("empty.jpg"));
+    QVERIFY(ReportRenderer::renderReportJpg(data, path));
+    QCOMPARE(jpgSize(path), QSize(1260, 1794));
+    const QStringList upload = ReportRenderer::renderUploadImages(data, m_dir.filePath(QString()));
+    QCOMPARE(upload.size(), 1);
+    QCOMPARE(jpgSize(upload.first()), QSize(1260, 1782));
+    QVERIFY(QFile::remove(upload.first()));
 }
 
 void TestReportRenderer::pdfReadBack_data()

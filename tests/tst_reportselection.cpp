@@ -2,6 +2,7 @@
 
 #include "cardtestutil.h"
 #include "messageboxanswerer.h"
+#include "pdftools.h"
 
 #include "app/appconfig.h"
 #include "browser/checkdispcontroller.h"
@@ -149,12 +150,14 @@ private slots:
         AppConfig::instance()->setLastSaveDir(m_out.path());
 
         // Listed newest first: 05-06 (two pages), 05-05 (no wave file),
-        // 05-04; an oximeter record and a night without its trend file.
-        m_ecg = {ecgAt(6, 7, 8, 9), ecgAt(4, 10, 0, 0), ecgAt(5, 12, 30, 0)};
+        // 05-04, 05-03 (a wave file without samples); an oximeter record and
+        // a night without its trend file.
+        m_ecg = {ecgAt(6, 7, 8, 9), ecgAt(4, 10, 0, 0), ecgAt(5, 12, 30, 0), ecgAt(3, 23, 59, 58)};
         db()->insertEcg(kSn, m_ecg);
         const QString folder = AppConfig::instance()->dataDir() + "/" + kSn + "/ecg/";
         QVERIFY(writeFile(folder + keyOf(m_ecg[0].dt), ecgWaveBytes(ecgHeader(60), QVector<qint16>(15000, 100))));
         QVERIFY(writeFile(folder + keyOf(m_ecg[1].dt), ecgWaveBytes(ecgHeader(10), QVector<qint16>(2500, 100))));
+        QVERIFY(writeFile(folder + keyOf(m_ecg[3].dt), ecgWaveBytes(ecgHeader(0), QVector<qint16>())));
         db()->insertOxi(kSn, {OxiRecord{dateTime(2018, 5, 7, 1, 2, 3), 0, 97, 70, 40, 0}});
         SlmRecord night = record<SlmRecord>();
         night.totalTime = 7200;
@@ -234,6 +237,38 @@ private slots:
         QCOMPARE(answerer.proposed, m_out.path() + "/123_ECG_Report_20180506070809.pdf");
         QCOMPARE(pdfPages(target), 2);
         QCOMPARE(AppConfig::instance()->lastSaveDir(), m_out.filePath("chosen"));
+    }
+
+    // The document as another program reads it: the reports newest first,
+    // each page A4, and a recording without samples on a page of its own.
+    void pdfOfTheSelectionReadBack()
+    {
+        if (!pdftools::available())
+            QSKIP("pdfinfo or pdftotext (poppler-utils) is not installed");
+        MainWindow w;
+        select(w, FUNC_ECG, {3, 0, 2});
+        QDir().mkpath(m_out.filePath("read-back"));
+        const QString target = m_out.filePath("read-back/selection.pdf");
+        DialogAnswerer answerer(target);
+        w.on_btnPDF_clicked();
+        QCOMPARE(answerer.dialogs, 1);
+
+        const pdftools::Info info = pdftools::info(target);
+        QCOMPARE(info.pages, 4);
+        QCOMPARE(info.pageSizes.size(), 4);
+        for (const QSizeF& size : info.pageSizes)
+            QCOMPARE(size.toSize(), QSize(595, 842)); // A4 in points
+        const QStringList pages[] = {
+            {"2018/05/06 07:08:09", "72/min", "1/2"},
+            {"2/2"},
+            {"2018/05/04 10:00:00", "1/1"},
+            {"2018/05/03 23:59:58", "1/1", "10mm/mV 25mm/s"},
+        };
+        for (int page = 0; page < 4; ++page) {
+            const QString text = pdftools::text(target, page + 1).simplified();
+            for (const QString& expected : pages[page])
+                QVERIFY2(text.contains(expected), qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(text)));
+        }
     }
 
     void cancelledSaveChangesNothing()
