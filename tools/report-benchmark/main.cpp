@@ -17,9 +17,13 @@
 //             geometry itself, with the texts, the block and the images
 //   sleep     the sleep night's JPG
 //
-// usage: report-benchmark [--runs N] [--out DIR] [--lang en|jp]
-//   --out writes every report kind as the canvas shows it (PNG), the JPG
-//   exports and one PDF of all reports, for looking at them.
+// usage: report-benchmark [--runs N] [--out DIR] [--exports DIR] [--lang en|jp]
+//   --out      writes one report of each kind as PNG pages of 1260 x 1782
+//              pixels, as the JPG export paints them (a 60-second ECG on
+//              two pages, a daily check, a spot check, a Pelindra
+//              recording and a sleep night); with --lang jp their names end
+//              in "-jp". docs/reports holds them.
+//   --exports  writes the JPG of every report and one PDF of all of them.
 
 #include "app/appconfig.h"
 #include "app/appresources.h"
@@ -41,6 +45,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
@@ -55,6 +60,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,6 +112,7 @@ struct Fixture {
     SlmRecord slm = zeroed<SlmRecord>(dateTime(2024, 3, 6, 22, 35, 10));
     EcgWaveHeader header {};
     QVector<qint16> shortWave;
+    QVector<qint16> minuteWave;
     QVector<qint16> longWave;
     QByteArray trend;
     UserInfo user;
@@ -114,6 +121,7 @@ struct Fixture {
     {
         SampleMonitorBuilder waves(5);
         shortWave = waves.ecgSamples(30, 72);
+        minuteWave = waves.ecgSamples(60, 72);
         longWave = waves.ecgSamples(300, 64);
         header.waveLength = quint32(2 * shortWave.size());
         header.hr = 72;
@@ -121,7 +129,7 @@ struct Fixture {
         header.qt = 384;
         header.qtc = 421;
         header.st = -5;
-        header.result = 0x08 | 0x10;
+        header.result = 0;
         header.filterMode = 1;
         ecg.way = 3;
         pelindra.way = 5;
@@ -194,20 +202,85 @@ QImage renderRegion(QWidget& canvas, const QRect& region)
     return image;
 }
 
-bool writeCanvasPages(ReportWidget& canvas, const QString& out, const QString& name)
+// A page in 256 colours, each pixel on its nearest: first the most used
+// colour of every coarse shade (4 bits a channel), so that a small red
+// electrode keeps its red, then the most used colours for the rest (white,
+// the pinks, black and the antialiased edges between them). The PNG
+// shrinks to half with no visible change.
+QImage withPalette(const QImage& page)
 {
-    bool ok = true;
-    for (int i = 0; i < canvas.pageRects().size(); ++i) {
-        const QRect page = canvas.pageRects().at(i).toRect();
-        const QString file = QStringLiteral("%1/%2-page%3.png").arg(out, name).arg(i + 1);
-        ok = renderRegion(canvas, page).save(file) && ok;
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[line[x]];
     }
+    auto shade = [](QRgb c) { return (qRed(c) >> 4) << 8 | (qGreen(c) >> 4) << 4 | qBlue(c) >> 4; };
+    QHash<int, std::pair<int, QRgb>> shades; // the shade's most used colour
+    std::vector<std::pair<int, QRgb>> byUse;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        auto& best = shades[shade(it.key())];
+        // Ties go to the lower colour: QHash's order changes from run to
+        // run, the pictures must not.
+        if (it.value() > best.first || (it.value() == best.first && it.key() < best.second))
+            best = {it.value(), it.key()};
+        byUse.emplace_back(it.value(), it.key());
+    }
+    std::vector<std::pair<int, QRgb>> shadeUse(shades.cbegin(), shades.cend());
+    auto mostUsed = [](const std::pair<int, QRgb>& a, const std::pair<int, QRgb>& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    };
+    std::sort(shadeUse.begin(), shadeUse.end(), mostUsed);
+    std::sort(byUse.begin(), byUse.end(), mostUsed);
+    QVector<QRgb> table;
+    for (std::size_t i = 0; i < shadeUse.size() && table.size() < 128; ++i)
+        table << shadeUse[i].second;
+    for (std::size_t i = 0; i < byUse.size() && table.size() < 256; ++i) {
+        if (!table.contains(byUse[i].second))
+            table << byUse[i].second;
+    }
+    return rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
+}
+
+// One report of each kind, as the JPG export paints its pages (6 pixels per
+// millimetre, 1260 x 1782), saved as PNG: the pictures of the README.
+bool writePictures(const Fixture& f, const QString& out, const QString& suffix)
+{
+    struct Kind {
+        const char* name;
+        int type;
+        const void* record;
+        const QVector<qint16>* wave;
+    };
+    const Kind kinds[] = {
+        {"ecg", FUNC_ECG, &f.ecg, &f.minuteWave},
+        {"daily-check", FUNC_DAILY, &f.daily, &f.shortWave},
+        {"spot-check", FUNC_SPOT, &f.spot, &f.shortWave},
+        {"pelindra", FUNC_PELINDRA, &f.pelindra, &f.shortWave},
+    };
+    bool ok = true;
+    for (const Kind& k : kinds) {
+        const ReportData data = f.ecgData(k.type, k.record, *k.wave, kOrb);
+        const int pages = ReportHelper::pageCountFor(k.type, k.wave->size());
+        for (int i = 0; i < pages; ++i) {
+            QString name = QString::fromLatin1(k.name);
+            if (pages > 1)
+                name += QStringLiteral("-page%1").arg(i + 1);
+            ok = withPalette(ReportRenderer::pageImage(data, i))
+                     .save(QStringLiteral("%1/%2%3.png").arg(out, name, suffix))
+                 && ok;
+        }
+    }
+    ok = withPalette(ReportRenderer::sleepReportImage(f.sleepData()))
+             .save(QStringLiteral("%1/sleep%2.png").arg(out, suffix))
+         && ok;
     return ok;
 }
 
-bool writePictures(const Fixture& f, const QString& out)
+// The exports as a user gets them: a JPG of every report and one PDF of all.
+bool writeExports(const Fixture& f, const QString& out)
 {
-    bool ok = true;
     struct Kind {
         const char* name;
         int type;
@@ -216,29 +289,20 @@ bool writePictures(const Fixture& f, const QString& out)
         const char* sn;
     };
     const Kind kinds[] = {
-        {"ecg-30s", FUNC_ECG, &f.ecg, &f.shortWave, kOrb},
+        {"ecg-60s", FUNC_ECG, &f.ecg, &f.minuteWave, kOrb},
         {"ecg-5min", FUNC_ECG, &f.ecg, &f.longWave, kOrb},
         {"ecg-tal", FUNC_ECG, &f.ecg, &f.shortWave, kTal},
         {"pelindra", FUNC_PELINDRA, &f.pelindra, &f.shortWave, kOrb},
-        {"daily", FUNC_DAILY, &f.daily, &f.shortWave, kOrb},
-        {"spot", FUNC_SPOT, &f.spot, &f.shortWave, kOrb},
+        {"daily-check", FUNC_DAILY, &f.daily, &f.shortWave, kOrb},
+        {"spot-check", FUNC_SPOT, &f.spot, &f.shortWave, kOrb},
     };
+    bool ok = true;
     QVector<ReportSnapshot> all;
     for (const Kind& k : kinds) {
-        ReportWidget canvas;
-        canvas.setData(k.type, k.record, &f.header, k.wave->constData(), k.wave->size(), QString::fromLatin1(k.sn),
-                       &f.user);
-        canvas.setScale(5.0);
-        ok = writeCanvasPages(canvas, out, QString::fromLatin1(k.name)) && ok;
         const ReportData data = f.ecgData(k.type, k.record, *k.wave, k.sn);
         ok = ReportRenderer::renderReportJpg(data, QStringLiteral("%1/%2.jpg").arg(out, QLatin1String(k.name))) && ok;
         all << ReportSnapshot::ofEcg(data);
     }
-    SlmReportWidget sleep;
-    sleep.setData(&f.slm, reinterpret_cast<const quint8*>(f.trend.constData()), f.trend.size() / 2, &f.user,
-                  QString::fromLatin1(kOrb));
-    sleep.setScale(5.0);
-    ok = renderRegion(sleep, sleep.pageRect().toRect()).save(out + QStringLiteral("/sleep-page1.png")) && ok;
     ok = ReportRenderer::renderSleepReportJpg(f.sleepData(), out + QStringLiteral("/sleep.jpg")) && ok;
     all << ReportSnapshot::ofSleep(f.sleepData());
     ok = ReportDocument::writePdf(out + QStringLiteral("/all-reports.pdf"), all) && ok;
@@ -399,8 +463,10 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per figure (median)."), QStringLiteral("n"),
                       QStringLiteral("7")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Also write the pages to this folder."),
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Also write each kind of report as PNG to this folder."),
                       QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("exports"),
+                      QStringLiteral("Also write the JPG and PDF exports to this folder."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("lang"), QStringLiteral("en or jp."), QStringLiteral("lang"),
                       QStringLiteral("en")});
     parser.process(app);
@@ -433,8 +499,15 @@ int main(int argc, char** argv)
     int rc = 0;
     if (parser.isSet(QStringLiteral("out"))) {
         const QString out = QDir(parser.value(QStringLiteral("out"))).absolutePath();
-        if (!QDir().mkpath(out) || !writePictures(f, out)) {
+        if (!QDir().mkpath(out) || !writePictures(f, out, japanese ? QStringLiteral("-jp") : QString())) {
             std::fprintf(stderr, "some pictures could not be written to %s\n", qPrintable(out));
+            rc = 1;
+        }
+    }
+    if (parser.isSet(QStringLiteral("exports"))) {
+        const QString out = QDir(parser.value(QStringLiteral("exports"))).absolutePath();
+        if (!QDir().mkpath(out) || !writeExports(f, out)) {
+            std::fprintf(stderr, "some exports could not be written to %s\n", qPrintable(out));
             rc = 1;
         }
     }
