@@ -365,14 +365,14 @@ void TestReportRenderer::pdfReadBack_data()
     QTest::newRow("ReportDocument::writePdf") << false << false << english << notOnEnglish;
     QTest::newRow("QPrinter with PDF output") << true << false << english << notOnEnglish;
 
-    const QString japaneseName = QStringLiteral("\u30c6\u30b9\u30c8 \u60a3\u8005");
-    const QString title = QStringLiteral("\u30ec\u30dd\u30fc\u30c8");
+    const QString japaneseName = QStringLiteral("テスト 患者");
+    const QString title = QStringLiteral("レポート");
     const QVector<QStringList> japanese = {
-        {title, japaneseName, QStringLiteral("\u5fc3\u96fb\u56f3\u30ec\u30b3\u30fc\u30c0\u30fc"), "72/min"},
+        {title, japaneseName, QStringLiteral("心電図レコーダー"), "72/min"},
         {"2/2"},
-        {title, japaneseName, QStringLiteral("\u7761\u7720\u30e2\u30cb\u30bf\u30fc")},
-        {title, QStringLiteral("\u30c7\u30a4\u30ea\u30fc\u30c1\u30a7\u30c3\u30af")},
-        {title, QStringLiteral("\u30b9\u30dd\u30c3\u30c8\u30c1\u30a7\u30c3\u30af")},
+        {title, japaneseName, QStringLiteral("睡眠モニター")},
+        {title, QStringLiteral("デイリーチェック")},
+        {title, QStringLiteral("スポットチェック")},
         {title},
     };
     const QVector<QStringList> notOnJapanese = {{"Report", "ECG Recorder"}, {}, {"Sleep Monitor"}, {}, {}, {}};
@@ -407,7 +407,7 @@ void TestReportRenderer::pdfReadBack()
     report.spot.temp = 366;
     report.slm.dt = dateTime(2018, 5, 6, 22, 35, 10);
     report.slm.totalTime = 8 * 3600;
-    report.user.name = japanese ? QStringLiteral("\u30c6\u30b9\u30c8 \u60a3\u8005") : QStringLiteral("Test Patient");
+    report.user.name = japanese ? QStringLiteral("テスト 患者") : QStringLiteral("Test Patient");
     report.user.medicalid = QStringLiteral("P-0042");
     ReportData ecg = report.data(FUNC_ECG);
     ecg.deviceModel = 19;
