@@ -889,7 +889,7 @@ void DbOperator::insertNibp(const QString& sn, const QString& userid, QVector<Ni
         });
 }
 
-void DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
+bool DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
 {
     Session session(this);
     const QByteArray f = lit(flowid).toUtf8();
@@ -904,8 +904,11 @@ void DbOperator::insertReportUser(const QString& flowid, const UserInfo& user)
         f.constData(), uid.constData(), mid.constData(), name.constData(), user.sex, birthday.constData(),
         int(user.height), int(user.weight), remarks.constData());
     QSqlQuery& query = session.query();
-    if (!exec(query, statement))
+    if (!exec(query, statement)) {
         logFailure(QStringLiteral("update user info error: "), query, QString());
+        return false;
+    }
+    return true;
 }
 
 // --- Readers ---------------------------------------------------------------

@@ -88,7 +88,7 @@ public:
     void insertPedo(const QString& sn, const QString& userid, const QVector<PedoRecord>& records);
     // Corrects years stored as an offset from 2000 in the caller's list.
     void insertNibp(const QString& sn, const QString& userid, QVector<NibpRecord>& records);
-    void insertReportUser(const QString& flowid, const UserInfo& user);
+    bool insertReportUser(const QString& flowid, const UserInfo& user);
 
     // --- Readers -----------------------------------------------------------
     bool deviceExists(const QString& sn);

@@ -5,8 +5,8 @@
 #include "app/appconfig.h"
 #include "catalogue/checkfunc.h"
 #include "db/dboperator.h"
-#include "report/reportwidget.h"
-#include "report/slmreportwidget.h"
+#include "report/ui/reportwidget.h"
+#include "report/ui/slmreportwidget.h"
 
 #include <QImage>
 

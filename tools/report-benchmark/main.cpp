@@ -36,8 +36,8 @@
 #include "report/reportlookup.h"
 #include "report/reportrenderer.h"
 #include "report/reportsnapshot.h"
-#include "report/reportwidget.h"
-#include "report/slmreportwidget.h"
+#include "report/ui/reportwidget.h"
+#include "report/ui/slmreportwidget.h"
 #include "samplemonitorbuilder.h"
 
 #include <QApplication>

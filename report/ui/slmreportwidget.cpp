@@ -1,4 +1,4 @@
-#include "report/slmreportwidget.h"
+#include "report/ui/slmreportwidget.h"
 
 #include "report/reportlookup.h"
 

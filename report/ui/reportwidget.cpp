@@ -1,4 +1,4 @@
-#include "report/reportwidget.h"
+#include "report/ui/reportwidget.h"
 
 #include "report/reportlookup.h"
 
