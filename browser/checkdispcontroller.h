@@ -9,6 +9,8 @@
 
 class CheckItemBase;
 class MyListWidget;
+class ReportViewerBase;
+class UserInfo;
 class QKeyEvent;
 class QListWidgetItem;
 class QWidget;
@@ -54,6 +56,9 @@ public:
 
 signals:
     void deleteCheckItem(QString sn, CHECKFUNC checkFunc, QString userID);
+    // A report viewer was created for a card, before it is shown: where the
+    // upload hooks into its Share button.
+    void reportViewerOpened(ReportViewerBase* viewer);
 
 public slots:
     // Builds the cards of the rows in view (and one beyond each edge).
@@ -82,6 +87,9 @@ private:
     // "No Data" for an emptied list, or the cards that moved into view.
     void afterRowsRemoved();
     QWidget* createCard(int type) const;
+    // The patient a card shows: the one edited for the measurement if any,
+    // else the device user it was recorded for, else none.
+    UserInfo patientOf(const void* record, const QString& userid) const;
 
     MyListWidget* m_list = nullptr;
     int m_type = -1;
