@@ -23,6 +23,10 @@ EditDlg::EditDlg(QWidget* parent)
     ui->dateeditBirthday->setLocale(english);
     ui->dateeditBirthday->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     ui->editRemarks->setStyleSheet(QStringLiteral("background-color:white"));
+    // Text only, as every other button of the program, whatever icons the
+    // desktop's style would add.
+    for (const auto which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+        ui->buttonBox->button(which)->setIcon(QIcon());
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
