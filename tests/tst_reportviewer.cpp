@@ -266,6 +266,26 @@ private slots:
         QVERIFY(QFile::remove(link));
     }
 
+    void cancelledPrintPrintsNothing_data()
+    {
+        QTest::addColumn<bool>("sleep");
+        QTest::newRow("ECG") << false;
+        QTest::newRow("sleep") << true;
+    }
+
+    void cancelledPrintPrintsNothing()
+    {
+        QFETCH(bool, sleep);
+        EcgFixture ecg;
+        SleepFixture slm;
+        auto viewer = makeViewer(sleep, ecg, slm);
+        DialogAnswerer cancel{QString()};
+        MessageBoxAnswerer messages(QMessageBox::Ok);
+        button(viewer.get(), "btnPrint1")->click();
+        QCOMPARE(cancel.dialogs, 1);
+        QVERIFY(messages.texts.isEmpty());
+    }
+
     // The editor saves: the patient is stored for this measurement, the
     // report shows it and the list is told.
     void editedPatientIsStored_data()

@@ -204,17 +204,22 @@ void EcgAnalyseDlg::drawLabels(QPainter& p)
 void EcgAnalyseDlg::drawGrid(QPainter& p)
 {
     const QRect& area = kWaveArea;
-    const QPen* pens[] = {&m_lightPen, &m_mediumPen, &m_strongPen};
+    // Lighter lines first: a strong line is never broken by the light ones
+    // that cross it.
+    QVector<QLine> lines[3];
     for (int i = 0; i < 60; ++i) {
         const int y = area.top() + i * area.height() / 60;
-        p.setPen(*pens[EcgAnalysis::rowLevel(i)]);
-        p.drawLine(area.left() + 1, y, area.right() - 1, y);
+        lines[EcgAnalysis::rowLevel(i)] << QLine(area.left() + 1, y, area.right() - 1, y);
     }
     const int position = m_analysis.position();
     for (int k = 0; k < EcgAnalysis::kWindowSteps; ++k) {
         const int x = area.left() + k * area.width() / EcgAnalysis::kWindowSteps;
-        p.setPen(*pens[EcgAnalysis::columnLevel(position + k)]);
-        p.drawLine(x, area.bottom() - 1, x, area.top() + 1);
+        lines[EcgAnalysis::columnLevel(position + k)] << QLine(x, area.bottom() - 1, x, area.top() + 1);
+    }
+    const QPen* pens[] = {&m_lightPen, &m_mediumPen, &m_strongPen};
+    for (int level = 0; level < 3; ++level) {
+        p.setPen(*pens[level]);
+        p.drawLines(lines[level]);
     }
     p.setPen(m_strongPen);
     p.drawLine(area.left(), area.top() - 5, area.left(), area.bottom());
