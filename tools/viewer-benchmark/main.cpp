@@ -118,8 +118,7 @@ QByteArray sleepTrend(int hours)
     return trend;
 }
 
-// 200 ECG recordings of 30 s (the newest of 12 min 20 s: ten report pages),
-// 60 nights of 8 hours, each with its files.
+// 200 ECG recordings of 30 s and 60 nights of 8 hours, each with its files.
 void populate()
 {
     DbOperator* db = DbOperator::instance();
@@ -199,12 +198,12 @@ double timeList(MainWindow& window, int func)
     return ms;
 }
 
-// The review action on the first card until the viewer's canvas painted.
-double timeOpen(MainWindow& window, int func)
+// The review action on a card until the viewer's canvas painted.
+double timeOpen(MainWindow& window, int func, int row)
 {
     window.treeView()->setCurrentIndex(typeNode(window, func)->index());
     QApplication::processEvents();
-    CheckItemBase* card = window.controller()->cardAt(0);
+    CheckItemBase* card = window.controller()->cardAt(row);
     QDialog* viewer = nullptr;
     auto hook = QObject::connect(window.controller(), &CheckDispController::reportViewerOpened,
                                  [&viewer](ReportViewerBase* v) {
@@ -228,10 +227,14 @@ double timeOpen(MainWindow& window, int func)
 
 struct ScrollTiming {
     double firstPage = 0;
+    double secondPage = 0;
     double lastPage = 0;
     double firstPageWall = 0;
+    double secondPageWall = 0;
     double lastPageWall = 0;
     int pages = 0;
+    // Paint events of the canvas per notch.
+    double paintsPerStep = 0;
 };
 
 // The 10-page report scrolled a notch at a time near its top and its end.
@@ -255,6 +258,8 @@ ScrollTiming timeScroll(MainWindow& window, int steps)
     const int notch = bar->singleStep() * QApplication::wheelScrollLines();
     timedApp()->watched = {canvas};
 
+    int steps_ = 0;
+    const int paintsBefore = timedApp()->paints;
     auto run = [&](int startValue, double* paint, double* wall) {
         bar->setValue(startValue);
         QApplication::processEvents();
@@ -263,18 +268,25 @@ ScrollTiming timeScroll(MainWindow& window, int steps)
             const qint64 before = timedApp()->paintNs;
             QElapsedTimer t;
             t.start();
+            // As a wheel notch: the view scrolls, the canvas paints what
+            // came into view.
             bar->setValue(bar->value() + notch);
-            canvas->repaint(canvas->visibleRegion().boundingRect());
             QApplication::processEvents();
             walls.push_back(t.nsecsElapsed() / 1e6);
             paints.push_back((timedApp()->paintNs - before) / 1e6);
+            ++steps_;
         }
         *paint = median(paints);
         *wall = median(walls);
     };
     const QVector<QRectF>& pages = canvas->pageRects();
-    run(int(pages.first().top()), &result.firstPage, &result.firstPageWall);
-    run(int(pages.last().top()), &result.lastPage, &result.lastPageWall);
+    // Each run starts a little into its page, so all ten notches stay on it.
+    const int into = notch;
+    run(int(pages.first().top()) + into, &result.firstPage, &result.firstPageWall);
+    run(int(pages.at(1).top()) + into, &result.secondPage, &result.secondPageWall);
+    run(int(pages.last().top()) + into, &result.lastPage, &result.lastPageWall);
+    // The three starting jumps repaint the whole view; they are not steps.
+    result.paintsPerStep = double(timedApp()->paints - paintsBefore - 3) / steps_;
     timedApp()->watched.clear();
     viewer->close();
     QApplication::processEvents();
@@ -399,18 +411,23 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> ecgList, slmList, ecgOpen, slmOpen;
-    std::vector<double> scrollFirst, scrollLast, wallFirst, wallLast;
+    std::vector<double> scroll[3], wall[3];
+    double paintsPerStep = 0;
     int pages = 0;
     for (int i = 0; i < runs; ++i) {
         ecgList.push_back(timeList(window, FUNC_ECG));
         slmList.push_back(timeList(window, FUNC_SLM));
-        ecgOpen.push_back(timeOpen(window, FUNC_ECG));
-        slmOpen.push_back(timeOpen(window, FUNC_SLM));
+        // Row 0 is the 10-page recording; row 1 the newest of 30 s.
+        ecgOpen.push_back(timeOpen(window, FUNC_ECG, 1));
+        slmOpen.push_back(timeOpen(window, FUNC_SLM, 0));
         const ScrollTiming s = timeScroll(window, 10);
-        scrollFirst.push_back(s.firstPage);
-        scrollLast.push_back(s.lastPage);
-        wallFirst.push_back(s.firstPageWall);
-        wallLast.push_back(s.lastPageWall);
+        scroll[0].push_back(s.firstPage);
+        scroll[1].push_back(s.secondPage);
+        scroll[2].push_back(s.lastPage);
+        wall[0].push_back(s.firstPageWall);
+        wall[1].push_back(s.secondPageWall);
+        wall[2].push_back(s.lastPageWall);
+        paintsPerStep = s.paintsPerStep;
         pages = s.pages;
     }
     std::printf("medians of %d runs (ms)\n", runs);
@@ -420,10 +437,12 @@ int main(int argc, char** argv)
     std::printf("list    sleep type selected to list painted      %8.1f\n", median(slmList));
     std::printf("open    8-h night review to canvas painted       %8.1f   (%.2f x the list)\n", median(slmOpen),
                 median(slmOpen) / median(slmList));
-    std::printf("scroll  %d-page ECG, canvas paint per notch: page 1 %6.2f, page %d %6.2f (ratio %.2f)\n", pages,
-                median(scrollFirst), pages, median(scrollLast), median(scrollLast) / median(scrollFirst));
-    std::printf("        whole step (scroll and paint):       page 1 %6.2f, page %d %6.2f\n", median(wallFirst),
-                pages, median(wallLast));
+    std::printf("scroll  %d-page ECG, a notch at a time (%.1f canvas paints a notch)\n", pages, paintsPerStep);
+    std::printf("        canvas paint  page 1 %6.2f   page 2 %6.2f   page %d %6.2f   (page %d / page 2: %.2f)\n",
+                median(scroll[0]), median(scroll[1]), pages, median(scroll[2]), pages,
+                median(scroll[2]) / median(scroll[1]));
+    std::printf("        whole notch   page 1 %6.2f   page 2 %6.2f   page %d %6.2f\n", median(wall[0]),
+                median(wall[1]), pages, median(wall[2]));
 
     DbOperator::removeConnection();
     halvienDestroySingletons();
