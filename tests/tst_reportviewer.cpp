@@ -115,7 +115,7 @@ private slots:
         AppConfig::instance()->setLastSaveDir(m_out.path());
     }
 
-    void openAs()
+    void opening()
     {
         EcgFixture ecg;
         auto viewer = ecg.viewer();
