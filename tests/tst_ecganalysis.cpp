@@ -33,7 +33,7 @@ private slots:
         QTest::newRow("30 s at 60/min") << 7500 << 60 << 600 << 250;
         QTest::newRow("7 s") << 1750 << 75 << 25 << 200;
         QTest::newRow("exactly 6 s") << 1500 << 72 << 0 << 208;
-        // Shorter than 6 s: the design's formula goes negative.
+        // Shorter than 6 s: nothing to scroll, never a negative range.
         QTest::newRow("5.9 s") << 1499 << 72 << 0 << 208;
         QTest::newRow("empty, no rate") << 0 << 0 << 0 << 0;
     }
