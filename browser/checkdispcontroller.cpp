@@ -13,6 +13,7 @@
 #include "cards/oxiwidget.h"
 #include "cards/pedowidget.h"
 #include "cards/pelindrawidget.h"
+#include "cards/reviewinterface.h"
 #include "cards/slmwidget.h"
 #include "cards/spotwidget.h"
 #include "cards/stylesheet.h"
@@ -21,6 +22,8 @@
 #include "db/dboperator.h"
 #include "device/measurementremover.h"
 #include "device/ui/devicewidget.h"
+#include "report/ui/reportviewer.h"
+#include "report/ui/slmreportviewer.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -259,6 +262,18 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
     m_list->setItemWidget(item, widget);
     card->setListItem(item);
 
+    card->setUser(patientOf(record, userid));
+    card->setContext(m_context);
+    card->setRecord(m_sn, record);
+
+    connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
+            Qt::DirectConnection);
+    connect(card->signalCarrier(), &CheckItemSignal::review, this, &CheckDispController::onReviewCheckItem);
+    return card;
+}
+
+UserInfo CheckDispController::patientOf(const void* record, const QString& userid) const
+{
     // The report's patient where one was edited, otherwise the device user
     // who took the measurement.
     UserInfo patient;
@@ -270,14 +285,7 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
         else if (userid != UserInfo::kNoUserId)
             patient = m_users.value(userid);
     }
-    card->setUser(patient);
-    card->setContext(m_context);
-    card->setRecord(m_sn, record);
-
-    connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
-            Qt::DirectConnection);
-    connect(card->signalCarrier(), &CheckItemSignal::review, this, &CheckDispController::onReviewCheckItem);
-    return card;
+    return patient;
 }
 
 QString CheckDispController::deleteQuestion(int type, const void* record)
@@ -417,18 +425,52 @@ void CheckDispController::onItemDoubleClick(QListWidgetItem* item)
 
 void CheckDispController::onReviewCheckItem(CheckItemBase* item)
 {
-    // The report viewers arrive with the reports; until then a review
-    // request opens nothing.
-    Q_UNUSED(item);
+    // The viewer is modal, so a second one cannot be asked for; a card
+    // without its wave or trend has nothing to show.
+    if (!item || m_reportOpen || !item->canReview())
+        return;
+    QWidget* mainWindow = m_list ? m_list->window() : nullptr;
+    ReportViewerBase* viewer = nullptr;
+    if (item->type() == FUNC_SLM) {
+        auto* night = dynamic_cast<SlmWidget*>(item);
+        if (!night)
+            return;
+        auto* slm = new SlmReportViewer(mainWindow);
+        slm->setData(static_cast<const SlmRecord*>(night->record()), night->trend(), night->trendCount(),
+                     night->user(), night->sn());
+        viewer = slm;
+    } else {
+        auto* review = dynamic_cast<ReviewInterface*>(item);
+        if (!review)
+            return;
+        auto* ecg = new ReportViewer(mainWindow);
+        ecg->setData(item->type(), item->record(), review->result(), review->samples(), review->sampleCount(),
+                     item->sn(), item->user());
+        viewer = ecg;
+    }
+    connect(viewer, &ReportViewerBase::updateUser, this, &CheckDispController::onUpdateUser);
+    connect(viewer, &QDialog::finished, this, &CheckDispController::onReportViewerClose);
+    m_reportOpen = true;
+    viewer->setModal(true);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    emit reportViewerOpened(viewer);
+    viewer->show();
 }
 
 void CheckDispController::onUpdateUser()
 {
-    // Cards not built yet take the patient when they are.
+    // The viewer stored the patient of its measurement: every card shows
+    // what is stored for its own measurement now. Cards not built yet take
+    // the patient when they are.
     readPatients();
     const QList<CheckItemBase*> cards = builtCards();
-    for (CheckItemBase* card : cards)
+    for (CheckItemBase* card : cards) {
+        const int index = entryIndex(card->record());
+        if (index < 0)
+            continue;
+        card->setUser(patientOf(card->record(), m_entries.at(index).userid));
         card->updateUser();
+    }
 }
 
 void CheckDispController::onConfigChanged()

@@ -12,6 +12,7 @@
 
 class CheckItemBase;
 class MyListWidget;
+class ReportViewerBase;
 class QKeyEvent;
 class QListWidgetItem;
 class QWidget;
@@ -61,6 +62,9 @@ public:
 
 signals:
     void deleteCheckItem(QString sn, CHECKFUNC checkFunc, QString userID);
+    // A report viewer was created for a card, before it is shown: where the
+    // upload hooks into its Share button.
+    void reportViewerOpened(ReportViewerBase* viewer);
 
 public slots:
     // Builds the cards of the rows in view (and one beyond each edge).
@@ -94,6 +98,9 @@ private:
     // The patients of the list's records: their report patients by flow id
     // and the device users they were taken by.
     void readPatients();
+    // The patient a card shows: the one edited for the measurement if any,
+    // else the device user it was recorded for, else none.
+    UserInfo patientOf(const void* record, const QString& userid) const;
 
     MyListWidget* m_list = nullptr;
     int m_type = -1;

@@ -3,15 +3,23 @@
 
 #include "app/base/appconfig.h"
 #include "browser/checkdispcontroller.h"
+#include "browser/reportselection.h"
 #include "cards/checkitembase.h"
+#include "cards/ionconfigchanged.h"
+#include "cards/mymessagebox.h"
 #include "cards/stylesheet.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
 #include "device/ui/devicewidget.h"
 #include "device/ui/syncdlg.h"
+#include "report/reportdocument.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardItemModel>
 
@@ -36,10 +44,9 @@ MainWindow::MainWindow(QWidget* parent)
     ui->treeView->setIconSize(QSize(24, 24));
     ui->btnShare->show();
 
-    // Printing, upload, settings and the about box come with their own
-    // dialogs; until then their buttons are shown but not offered.
-    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnPrint),
-                             static_cast<QWidget*>(ui->btnPDF), static_cast<QWidget*>(ui->btnSetting),
+    // Upload, settings and the about box come with their own dialogs; until
+    // then their buttons are shown but not offered.
+    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnSetting),
                              static_cast<QWidget*>(ui->btnAbout)})
         pending->setEnabled(false);
 
@@ -179,12 +186,39 @@ void MainWindow::on_btnSetting_clicked()
 {
 }
 
+QModelIndex MainWindow::firstSelectedNode() const
+{
+    const QModelIndexList nodes = ui->treeView->selectionModel()->selectedIndexes();
+    return nodes.isEmpty() ? QModelIndex() : nodes.first();
+}
+
 void MainWindow::on_btnPrint_clicked()
 {
+    const ReportSelection selection = ReportSelection::collect(m_controller, firstSelectedNode(), m_currentSn);
+    if (selection.isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!ReportDocument::print(printer, selection.reports()))
+        MyMessageBox::showMessage(this, tr("Message"), tr("Printing failed"));
 }
 
 void MainWindow::on_btnPDF_clicked()
 {
+    const ReportSelection selection = ReportSelection::collect(m_controller, firstSelectedNode(), m_currentSn);
+    if (selection.isEmpty())
+        return;
+    AppConfig* config = AppConfig::instance();
+    const QString proposed = config->lastSaveDir() + QLatin1Char('/')
+                             + selection.pdfFileName(m_currentSn, QDateTime::currentDateTime());
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save As"), proposed, tr("PDF File(*.pdf)"));
+    if (path.isEmpty())
+        return;
+    config->setLastSaveDir(CheckHelper::dirOfPath(path));
+    if (!ReportDocument::writePdf(path, selection.reports()))
+        MyMessageBox::showMessage(this, tr("Message"), tr("create pdf failed"));
 }
 
 void MainWindow::on_btnShare_clicked()

@@ -55,6 +55,8 @@ private:
     void restoreGeometryFromConfig();
     void fixButtonWidths();
     void showNode(const QModelIndex& index);
+    // The node Print and Save as PDF work on.
+    QModelIndex firstSelectedNode() const;
 
     Ui::MainWindow* ui;
     DeviceTreeBuilder m_treeBuilder;

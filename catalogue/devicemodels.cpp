@@ -10,16 +10,17 @@ struct ModelRow {
     int typeMask;
     bool measuresQt;
     bool usersHaveSex;
+    bool versionOnEveryReportPage;
 };
 
 const ModelRow kModels[] = {
-    {19, QT_TRANSLATE_NOOP("DevFilter", "Halvien Orb"), 0x6F, true, true},
-    {50, QT_TRANSLATE_NOOP("DevFilter", "Halvien Tal"), 0x01, false, true},
-    {51, QT_TRANSLATE_NOOP("DevFilter", "Halvien Mira"), 0x13, false, false},
+    {19, QT_TRANSLATE_NOOP("DevFilter", "Halvien Orb"), 0x6F, true, true, true},
+    {50, QT_TRANSLATE_NOOP("DevFilter", "Halvien Tal"), 0x01, false, true, false},
+    {51, QT_TRANSLATE_NOOP("DevFilter", "Halvien Mira"), 0x13, false, false, false},
 };
 
 // What is stored under a code of no model above: every type, every value.
-const ModelRow kUnknown = {0, nullptr, 0x1FF, true, true};
+const ModelRow kUnknown = {0, nullptr, 0x1FF, true, true, false};
 
 const ModelRow& row(int modelCode)
 {
@@ -61,4 +62,9 @@ bool DeviceModels::measuresQt(int modelCode)
 bool DeviceModels::usersHaveSex(int modelCode)
 {
     return row(modelCode).usersHaveSex;
+}
+
+bool DeviceModels::versionOnEveryReportPage(int modelCode)
+{
+    return row(modelCode).versionOnEveryReportPage;
 }

@@ -7,7 +7,8 @@
 // import, the device manager, the tree and the cards.
 //
 //   19  Halvien Orb   ECG, oximeter, thermometer, pedometer, Spot Check,
-//                     sleep monitor (mask 0x6F); QT measured
+//                     sleep monitor (mask 0x6F); QT measured; its reports
+//                     show the version line on every page
 //   50  Halvien Tal   ECG only; no QT
 //   51  Halvien Mira  ECG, oximeter, Daily Check (0x13); no QT, and its
 //                     users' sex is not given
@@ -28,4 +29,7 @@ public:
     static bool measuresQt(int modelCode);
     // Whether usr.dat gives the sex of the model's users.
     static bool usersHaveSex(int modelCode);
+    // Whether its reports carry the version line on every page, not only
+    // on the last.
+    static bool versionOnEveryReportPage(int modelCode);
 };

@@ -12,9 +12,16 @@
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 #include "device/ui/devicewidget.h"
+#include "report/ui/editdlg.h"
+#include "report/ui/reportviewer.h"
+#include "report/ui/reportwidget.h"
+#include "report/ui/slmreportviewer.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -507,6 +514,180 @@ private slots:
         QVERIFY(!controller.hasRecords());
         controller.refresh();
         QCOMPARE(list.count(), 1);
+    }
+
+    // Which rows open a report, by which action, in which viewer.
+    void openingReports_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("viewer");
+        for (const char* how : {"review", "double click", "enter"}) {
+            QTest::addRow("ECG, %s", how) << int(FUNC_ECG) << how << "ReportViewer";
+            QTest::addRow("sleep, %s", how) << int(FUNC_SLM) << how << "SlmReportViewer";
+            // No report for an oximeter, nor for an ECG without its wave.
+            QTest::addRow("oximeter, %s", how) << int(FUNC_OXI) << how << "";
+            QTest::addRow("ECG without wave, %s", how) << -1 << how << "";
+        }
+    }
+
+    void openingReports()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, how);
+        QFETCH(QString, viewer);
+        OxiRecord oxi = record<OxiRecord>();
+        oxi.spo2 = 97;
+        db()->insertOxi(kSn, {oxi});
+        SlmRecord night = record<SlmRecord>();
+        night.dt.hour = 22; // one measurement a second and device, whatever the type
+        night.totalTime = 600;
+        db()->insertSlm(kSn, {night});
+        QVERIFY(writeFile(waveFile(kSn, "sleepmonitor", CheckHelper::formatCheckTime(&night.dt, QString())),
+                          QByteArray(600, char(95))));
+        // The newest ECG, without its wave file.
+        const EcgRecord bare = ecgAt(7, 1, 2, 3);
+        db()->insertEcg(kSn, {bare});
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, type < 0 ? int(FUNC_ECG) : type, QString());
+        controller.refresh();
+        // ECG rows: the bare one first, then those with a wave.
+        const int row = type == FUNC_ECG ? 1 : 0;
+        CheckItemBase* card = controller.cardAt(row);
+        QVERIFY(card);
+        QPointer<ReportViewerBase> opened;
+        connect(&controller, &CheckDispController::reportViewerOpened, this,
+                [&opened](ReportViewerBase* v) { opened = v; });
+
+        if (how == "review") {
+            emit card->signalCarrier()->review(card);
+        } else if (how == "double click") {
+            emit list.itemDoubleClicked(list.item(row));
+        } else {
+            list.item(row)->setSelected(true);
+            pressKey(list, Qt::Key_Return);
+        }
+
+        if (viewer.isEmpty()) {
+            QVERIFY(opened.isNull());
+            QVERIFY(!controller.isReportOpen());
+            QVERIFY(!list.findChild<ReportViewerBase*>());
+            return;
+        }
+        QVERIFY(opened);
+        QCOMPARE(QString(opened->metaObject()->className()), viewer);
+        QCOMPARE(opened->parentWidget(), list.window());
+        QVERIFY(opened->isModal());
+        QVERIFY(opened->isVisible());
+        QVERIFY(opened->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(CheckHelper::formatCheckTime(opened->recordTime(), QString()),
+                 CheckHelper::formatCheckTime(static_cast<const DevDateTime*>(card->record()), QString()));
+        QVERIFY(controller.isReportOpen());
+        opened->close();
+        QVERIFY(!controller.isReportOpen());
+        QTRY_VERIFY(opened.isNull());
+    }
+
+    void enterOpensTheFirstSelected()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        list.item(2)->setSelected(true);
+        list.item(1)->setSelected(true);
+        QPointer<ReportViewerBase> opened;
+        connect(&controller, &CheckDispController::reportViewerOpened, this,
+                [&opened](ReportViewerBase* v) { opened = v; });
+        pressKey(list, Qt::Key_Enter);
+        QVERIFY(opened);
+        QCOMPARE(CheckHelper::formatCheckTime(opened->recordTime(), QString()), QString("20180505123000"));
+        QCOMPARE(list.findChildren<ReportViewerBase*>().size(), 1);
+        opened->close();
+    }
+
+    // A patient edited in a viewer is stored for its measurement; every
+    // card of the list then shows what is stored for its own measurement.
+    void editedPatientReachesTheCards()
+    {
+        UserInfo x;
+        x.isXUser = 1;
+        x.medicalid = "P-1";
+        x.name = "Spot Person";
+        x.userid = kSn + "P-11";
+        db()->insertUsers(kSn, {x});
+        SpotCheckRecord first = record<SpotCheckRecord>();
+        first.checkFunc = 4;
+        SpotCheckRecord second = first;
+        second.dt.hour = 9;
+        SpotCheckRecord third = first;
+        third.dt.hour = 10;
+        db()->insertSpotCheck(kSn, x.userid, {first, second, third});
+        for (const SpotCheckRecord& r : {first, second, third})
+            QVERIFY(writeFile(waveFile(kSn, "spotcheck", CheckHelper::formatCheckTime(&r.dt, QString())),
+                              ecgWaveBytes(ecgHeader(10), QVector<qint16>(2500, 100))));
+
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_SPOT, x.userid);
+        controller.refresh();
+        QCOMPARE(list.count(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(text(list.itemWidget(list.item(row)), "labelName"), QString("Name : Spot Person"));
+
+        // Meanwhile another patient was stored for the oldest measurement.
+        UserInfo other;
+        other.name = "Stored Elsewhere";
+        other.isDefault = 0;
+        QVERIFY(db()->insertReportUser(CheckHelper::formatCheckTime(&first.dt, QString()) + kSn, other));
+
+        QPointer<ReportViewerBase> opened;
+        connect(&controller, &CheckDispController::reportViewerOpened, this,
+                [&opened](ReportViewerBase* v) { opened = v; });
+        controller.onReviewCheckItem(controller.cardAt(1));
+        QVERIFY(opened);
+        opened->findChild<QPushButton*>("btnEdit")->click();
+        opened->editDialog()->findChild<QLineEdit*>("editName")->setText("Edited Person");
+        opened->editDialog()->on_buttonBox_accepted();
+
+        QCOMPARE(text(list.itemWidget(list.item(1)), "labelName"), QString("Name : Edited Person"));
+        QCOMPARE(controller.cardAt(1)->user()->name, QString("Edited Person"));
+        QCOMPARE(text(list.itemWidget(list.item(0)), "labelName"), QString("Name : Spot Person"));
+        QCOMPARE(text(list.itemWidget(list.item(2)), "labelName"), QString("Name : Stored Elsewhere"));
+        // A list built anew shows the same.
+        opened->close();
+        controller.refresh();
+        QCOMPARE(text(list.itemWidget(list.item(1)), "labelName"), QString("Name : Edited Person"));
+    }
+
+    // The viewer does not hang on the list: filling the list anew while a
+    // viewer is open frees the cards, and the viewer goes on.
+    void listRefilledWhileAViewerIsOpen()
+    {
+        MyListWidget list;
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QPointer<ReportViewerBase> opened;
+        connect(&controller, &CheckDispController::reportViewerOpened, this,
+                [&opened](ReportViewerBase* v) { opened = v; });
+        controller.onReviewCheckItem(controller.cardAt(0));
+        QVERIFY(opened);
+        controller.setFilter(kSn, FUNC_TEMP, QString());
+        controller.refresh();
+        auto* ecg = qobject_cast<ReportViewer*>(opened.data());
+        QVERIFY(ecg);
+        QCOMPARE(ecg->reportData().sampleCount, 2500);
+        QImage page(ecg->reportWidget()->size(), QImage::Format_RGB32);
+        ecg->reportWidget()->render(&page);
+        QCOMPARE(CheckHelper::formatCheckTime(ecg->recordTime(), QString()), QString("20180506070809"));
+        opened->close();
     }
 };
 

@@ -9,12 +9,15 @@
 #include "browser/mainwindow.h"
 #include "browser/treeviewst.h"
 #include "cards/mylistwidget.h"
+#include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
 #include "db/dboperator.h"
 #include "device/ui/devicewidget.h"
 #include "device/ui/syncdlg.h"
+#include "report/ui/reportviewerbase.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QStandardItemModel>
 
 using namespace cardtest;
@@ -150,6 +153,41 @@ private slots:
         QCOMPARE(iconImage(tal->icon()), offline);
         QCOMPARE(text(card, "labelState"), QString("State : Offline"));
         QVERIFY(!w.syncDialog()->isVisible());
+    }
+
+    // While a report is open a monitor plugged in does not bring the sync
+    // dialog up; once the report is closed the next one does.
+    void noSyncDialogOverAReport()
+    {
+        fill();
+        EcgRecord e = record<EcgRecord>();
+        e.way = 1;
+        e.dt.minute = 30;
+        QVERIFY(writeFile(waveFile("ORB1", "ecg", CheckHelper::formatCheckTime(&e.dt, QString())),
+                          ecgWaveBytes(ecgHeader(10), QVector<qint16>(2500, 100))));
+        MainWindow w;
+        w.show();
+        w.treeView()->setCurrentIndex(childWithFunc(w.treeBuilder().deviceNode("ORB1"), FUNC_ECG)->index());
+        QPointer<ReportViewerBase> viewer;
+        connect(w.controller(), &CheckDispController::reportViewerOpened, this,
+                [&viewer](ReportViewerBase* v) { viewer = v; });
+        w.listWidget()->item(0)->setSelected(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.listWidget(), &enter);
+        QVERIFY(viewer);
+        QCOMPARE(viewer->parentWidget(), &w);
+
+        emit w.syncDialog()->connectChange({}, {"TAL1"});
+        QTest::qWait(50);
+        QVERIFY(!w.syncDialog()->isVisible());
+        // The tree still follows the monitor.
+        QCOMPARE(w.treeBuilder().deviceNode("TAL1")->data(ROLE_ONLINE).toBool(), true);
+
+        viewer->close();
+        QVERIFY(!w.controller()->isReportOpen());
+        emit w.syncDialog()->connectChange({}, {"TAL1"});
+        QTRY_VERIFY(w.syncDialog()->isVisible());
+        w.syncDialog()->hide();
     }
 
     void downloadOfNewDeviceAddsItOnTop()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // File-system operations on the user's own folders that must stay safe when
 // somebody else can write next to them (a shared data folder, a working
 // directory, /tmp): what is removed is never reached through a symbolic
@@ -36,6 +38,12 @@ public:
     // Creates an empty file only the user can read and write, unless
     // something exists at path already. False when it could not be made.
     static bool createPrivateFile(const QString& path, QString* error = nullptr);
+
+    // Opens path for writing, truncated, as a regular file of its own: a
+    // new file is created readable by its owner only (0600), and a symbolic
+    // link, a FIFO or a device at the path is refused (a FIFO at once, not
+    // after waiting for a reader). For files the user names: exports.
+    static bool openForWriting(QFile& file, const QString& path, QString* error = nullptr);
 
     // Takes group and other rights away from the user's own file (to 0600)
     // or folder (to 0700). Others' files, links and missing paths are left

@@ -77,5 +77,31 @@
         <source>About</source>
         <translation>バージョン情報</translation>
     </message>
+    <message>
+        <location filename="../../../browser/mainwindow.cpp" line="207" />
+        <location filename="../../../browser/mainwindow.cpp" line="223" />
+        <source>Message</source>
+        <translation>メッセージ</translation>
+    </message>
+    <message>
+        <location filename="../../../browser/mainwindow.cpp" line="207" />
+        <source>Printing failed</source>
+        <translation>印刷できませんでした</translation>
+    </message>
+    <message>
+        <location filename="../../../browser/mainwindow.cpp" line="218" />
+        <source>Save As</source>
+        <translation>名前を付けて保存</translation>
+    </message>
+    <message>
+        <location filename="../../../browser/mainwindow.cpp" line="218" />
+        <source>PDF File(*.pdf)</source>
+        <translation>PDF ファイル(*.pdf)</translation>
+    </message>
+    <message>
+        <location filename="../../../browser/mainwindow.cpp" line="223" />
+        <source>create pdf failed</source>
+        <translation>PDF ファイルを作成できませんでした</translation>
+    </message>
 </context>
 </TS>

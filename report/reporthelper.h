@@ -1,0 +1,94 @@
+#pragma once
+
+#include "report/basepainthelper.h"
+#include "report/reportdata.h"
+
+#include <QPen>
+#include <QLineF>
+#include <QPolygonF>
+#include <QRect>
+#include <QVector>
+
+class LabelValueWriter;
+
+// Paints the A4 report of a measurement with an ECG strip: the ECG and
+// Pelindra recordings, the daily check and the spot check. The first page
+// holds the title, the information block of the type and the first rows of
+// the strip on a 10 mm/mV, 25 mm/s grid; further pages hold 11 rows each.
+class ReportHelper : public BasePaintHelper
+{
+    Q_OBJECT
+
+public:
+    // Samples per second, and sample units per millivolt.
+    static constexpr int kSampleRate = 250;
+    static constexpr double kUnitsPerMv = 779.9732209273494;
+    // Samples of the short first row of a page (6.4 s) and of every other
+    // row (7 s); 11 rows a following page.
+    static constexpr int kFirstRowSamples = 1600;
+    static constexpr int kRowSamples = 1750;
+    static constexpr int kRowsPerFollowingPage = 11;
+    static constexpr int kFollowingPageSamples = kFirstRowSamples + (kRowsPerFollowingPage - 1) * kRowSamples;
+
+    explicit ReportHelper(QObject* parent = nullptr);
+
+    using BasePaintHelper::setData;
+    // False (and no pages) for a type without this report or without its
+    // record; otherwise true.
+    bool setData(const ReportData& data) override;
+    void paintPage(QRectF pageRect, int pageIndex) override;
+    void applyScale() override;
+
+    const ReportData& data() const { return m_data; }
+    // The 7-second rows the recording needs.
+    int rowCount() const { return m_rowCount; }
+    bool showVersionOnAllPages() const { return m_showVersionOnAllPages; }
+    // The date-time of the measurement record; null without one.
+    const DevDateTime* recordTime() const;
+
+    // Strip rows of the first page: 8 for ECG and Pelindra, 7 for the daily
+    // check, 7 for the spot check, 0 for any other type.
+    static int firstPageRows(int checkType);
+    // Samples the first page's rows hold (13850 for 8 rows).
+    static int firstPageSamples(int checkType);
+    // Pages needed to draw every sample.
+    static int pageCountFor(int checkType, int sampleCount);
+    // Where page pageIndex's strip starts.
+    static int pageStartSample(int checkType, int pageIndex);
+
+    // The values of the block; dashes with the unit outside the valid range.
+    static QString heartRateText(int hr);
+    static QString qrsText(int qrs);
+    static QString qtText(int qt);
+    static QString qtcText(int qtc);
+    static QString stText(int st);
+
+private:
+    void paintFirstPage(const QRectF& page);
+    void paintFollowingPage(const QRectF& page, int pageIndex);
+    void drawGrid(qreal halfSquares, const QRectF& rect);
+    void fillGridLines(const QVector<QLineF>& lines, const QPen& pen);
+    void drawCalibrationPulse(const QRectF& rect);
+    void drawStrip(const QRectF& rect, const qint16* samples, int count, int rows);
+    void drawWaveRow(const QRectF& rect, qreal x0, qreal x1, qreal baseline, const qint16* samples, int maxSamples,
+                     int remaining);
+    // One row of the strip, starting on its baseline.
+    void drawTrace(const QPolygonF& row);
+    void drawFooter(const QRectF& grid, const QRectF& content, int pageIndex, bool showVersion);
+
+    void drawEcgBlock(const QRectF& block);
+    void drawDailyBlock(const QRectF& block);
+    void drawSpotBlock(const QRectF& block);
+    void drawLeadPicture(qreal x, qreal y);
+
+    bool deviceWithoutQt() const;
+    int leadKind() const;
+    QString checkTimeText() const;
+
+    ReportData m_data;
+    int m_rowCount = 0;
+    bool m_showVersionOnAllPages = false;
+
+    QPen m_minorGridPen;
+    QPen m_majorGridPen;
+};
