@@ -145,7 +145,9 @@ QList<QVariant> TestHalvienDevice::download(halvienDevice& device, int timeoutMs
 {
     QSignalSpy end(&device, &halvienDevice::downloadEnd);
     device.requestDownload(dataDir());
-    if (!end.wait(timeoutMs))
+    // The worker may have ended before wait() begins, and wait() only
+    // sees what comes after it.
+    if (end.isEmpty() && !end.wait(timeoutMs))
         return {};
     return end.first();
 }
@@ -358,7 +360,7 @@ void TestHalvienDevice::unusableDataDirectory()
     // Only one level is created: a data directory that went away is not
     // made again behind the user's back.
     device->requestDownload(dataDir() + "/gone");
-    QVERIFY(end.wait(30000));
+    QVERIFY(!end.isEmpty() || end.wait(30000));
     QCOMPARE(end.first().value(0).toBool(), false);
     QCOMPARE(end.first().value(1).toString(), QString());
     QVERIFY(!QFileInfo::exists(dataDir() + "/gone"));
@@ -443,7 +445,7 @@ void TestHalvienDevice::failureIsToldWithItsReason()
     QSignalSpy failed(device.get(), &halvienDevice::downloadFailed);
     QSignalSpy end(device.get(), &halvienDevice::downloadEnd);
     device->requestDownload(target);
-    QVERIFY(end.wait(30000));
+    QVERIFY(!end.isEmpty() || end.wait(30000));
     QCOMPARE(end.first().value(0).toBool(), false);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().value(0).toInt(), failure);
