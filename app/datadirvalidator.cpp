@@ -1,5 +1,6 @@
 #include "app/datadirvalidator.h"
 
+#include "app/privatefiles.h"
 #include "cards/mymessagebox.h"
 
 #include <QDebug>
@@ -57,7 +58,8 @@ DataDirValidator::Result DataDirValidator::check(const QString& path, const QStr
 {
     if (!currentDir.isEmpty() && isSubdirectory(path, currentDir))
         return Subdirectory;
-    if (path.trimmed().isEmpty() || !QDir().mkpath(fromPlatformPath(path)))
+    // Made for the user alone, like every folder of the program's data.
+    if (path.trimmed().isEmpty() || !PrivateFiles::makePath(fromPlatformPath(path)))
         return CannotCreate;
     const QFileInfo info(fromPlatformPath(path));
     if (!info.isDir() || !info.isWritable() || !info.isReadable() || !info.isExecutable()) {

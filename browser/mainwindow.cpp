@@ -1,7 +1,9 @@
 #include "browser/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/aboutme.h"
 #include "app/appconfig.h"
+#include "app/settingdlg.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
 #include "cards/ionconfigchanged.h"
@@ -37,11 +39,10 @@ MainWindow::MainWindow(QWidget* parent)
     ui->treeView->setIconSize(QSize(24, 24));
     ui->btnShare->show();
 
-    // Printing, upload, settings and the about box come with their own
-    // dialogs; until then their buttons are shown but not offered.
+    // Printing and upload come with their own dialogs; until then their
+    // buttons are shown but not offered.
     for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnPrint),
-                             static_cast<QWidget*>(ui->btnPDF), static_cast<QWidget*>(ui->btnSetting),
-                             static_cast<QWidget*>(ui->btnAbout)})
+                             static_cast<QWidget*>(ui->btnPDF)})
         pending->setEnabled(false);
 
     m_syncDlg = new SyncDlg(this);
@@ -176,10 +177,19 @@ void MainWindow::onDownloadEnd(QString sn)
 
 void MainWindow::on_btnAbout_clicked()
 {
+    auto* about = new Aboutme(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setModal(true);
+    about->show();
 }
 
 void MainWindow::on_btnSetting_clicked()
 {
+    auto* settings = new SettingDlg(this);
+    connect(settings, &SettingDlg::configChange, this, &MainWindow::onConfigChanged);
+    settings->setModal(true);
+    settings->setAttribute(Qt::WA_DeleteOnClose);
+    settings->show();
 }
 
 void MainWindow::on_btnPrint_clicked()
