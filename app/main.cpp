@@ -1,6 +1,7 @@
 #include "app/alreadyrunmessage.h"
 #include "app/appconfig.h"
 #include "app/appresources.h"
+#include "app/commandline.h"
 #include "app/datadirguard.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
@@ -9,14 +10,26 @@
 
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    int exitCode = 0;
+    if (CommandLine::answerEarly(argc, argv, &exitCode))
+        return exitCode;
+
     // Must be set before the application object exists.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     QtSingleApplication app(argc, argv, true);
     app.setApplicationVersion(QString::fromLatin1(AppConfig::kAppVersion));
+    const QStringList unknown = CommandLine::unknownOptions(app.arguments());
+    if (!unknown.isEmpty()) {
+        std::fprintf(stderr, "%s: unknown option: %s (see --help)\n", qPrintable(app.applicationName()),
+                     qPrintable(unknown.join(QStringLiteral(", "))));
+        return 1;
+    }
     halvienInitResources();
     halvienInstallFontSubstitutions();
 
