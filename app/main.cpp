@@ -5,6 +5,7 @@
 #include "app/datadirguard.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
+#include "app/shelldialogs.h"
 #include "browser/mainwindow.h"
 #include "cards/mymessagebox.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     halvienApplyStyleSheet();
 
     AppConfig* config = AppConfig::instance();
+    ShellDialogs::install();
 
     QWidget* window = nullptr;
     if (!config->firstStart() && !DataDirGuard::prepare(nullptr, config->dataDir()))

@@ -1,9 +1,7 @@
 #include "browser/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "app/aboutme.h"
 #include "app/appconfig.h"
-#include "app/settingdlg.h"
 #include "browser/checkdispcontroller.h"
 #include "cards/checkitembase.h"
 #include "cards/ionconfigchanged.h"
@@ -12,11 +10,42 @@
 #include "device/devicewidget.h"
 #include "device/syncdlg.h"
 
+#include <QAtomicPointer>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardItemModel>
+
+#include <type_traits>
+
+namespace {
+
+QAtomicPointer<std::remove_pointer_t<MainWindow::DialogMaker>> g_settingsMaker {nullptr};
+QAtomicPointer<std::remove_pointer_t<MainWindow::DialogMaker>> g_aboutMaker {nullptr};
+
+// Modal, gone when closed, like every dialog opened on demand.
+void showModal(QDialog* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+} // namespace
+
+void MainWindow::setSettingsDialogMaker(DialogMaker maker)
+{
+    g_settingsMaker.storeRelease(maker);
+}
+
+void MainWindow::setAboutDialogMaker(DialogMaker maker)
+{
+    g_aboutMaker.storeRelease(maker);
+}
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -44,6 +73,8 @@ MainWindow::MainWindow(QWidget* parent)
     for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnPrint),
                              static_cast<QWidget*>(ui->btnPDF)})
         pending->setEnabled(false);
+    ui->btnSetting->setEnabled(g_settingsMaker.loadAcquire() != nullptr);
+    ui->btnAbout->setEnabled(g_aboutMaker.loadAcquire() != nullptr);
 
     m_syncDlg = new SyncDlg(this);
     m_syncDlg->setModal(true);
@@ -177,19 +208,14 @@ void MainWindow::onDownloadEnd(QString sn)
 
 void MainWindow::on_btnAbout_clicked()
 {
-    auto* about = new Aboutme(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->setModal(true);
-    about->show();
+    if (DialogMaker maker = g_aboutMaker.loadAcquire())
+        showModal(maker(this));
 }
 
 void MainWindow::on_btnSetting_clicked()
 {
-    auto* settings = new SettingDlg(this);
-    connect(settings, &SettingDlg::configChange, this, &MainWindow::onConfigChanged);
-    settings->setModal(true);
-    settings->setAttribute(Qt::WA_DeleteOnClose);
-    settings->show();
+    if (DialogMaker maker = g_settingsMaker.loadAcquire())
+        showModal(maker(this));
 }
 
 void MainWindow::on_btnPrint_clicked()

@@ -7,6 +7,7 @@
 #include "app/datadirvalidator.h"
 #include "app/processsingleton.h"
 #include "app/settingdlg.h"
+#include "app/shelldialogs.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/mainwindow.h"
 #include "browser/treeviewst.h"
@@ -102,6 +103,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { ShellDialogs::install(); }
+
     void init()
     {
         ProcessSingleton<DbOperator>::destroy();
