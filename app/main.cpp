@@ -1,9 +1,11 @@
 #include "app/alreadyrunmessage.h"
 #include "app/base/appconfig.h"
 #include "app/base/appresources.h"
+#include "app/commandline.h"
 #include "app/datadirguard.h"
 #include "app/qtsingleapplication.h"
 #include "app/setdatadirdlg.h"
+#include "app/shelldialogs.h"
 #include "browser/mainwindow.h"
 #include "cards/mymessagebox.h"
 #include "cards/stylesheet.h"
@@ -11,14 +13,26 @@
 
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    int exitCode = 0;
+    if (CommandLine::answerEarly(argc, argv, &exitCode))
+        return exitCode;
+
     // Must be set before the application object exists.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     QtSingleApplication app(argc, argv, true);
     app.setApplicationVersion(QString::fromLatin1(AppConfig::kAppVersion));
+    const QStringList unknown = CommandLine::unknownOptions(app.arguments());
+    if (!unknown.isEmpty()) {
+        std::fprintf(stderr, "%s: unknown option: %s (see --help)\n", qPrintable(app.applicationName()),
+                     qPrintable(unknown.join(QStringLiteral(", "))));
+        return 1;
+    }
     halvienInitResources();
     halvienInstallFontSubstitutions();
 
@@ -39,6 +53,7 @@ int main(int argc, char* argv[])
     halvienApplyStyleSheet();
 
     AppConfig* config = AppConfig::instance();
+    ShellDialogs::install();
 
     QWidget* window = nullptr;
     if (!config->firstStart() && !DataDirGuard::prepare(nullptr, config->dataDir()))

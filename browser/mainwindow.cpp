@@ -14,14 +14,45 @@
 #include "device/ui/syncdlg.h"
 #include "report/reportdocument.h"
 
+#include <QAtomicPointer>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardItemModel>
+
+#include <type_traits>
+
+namespace {
+
+QAtomicPointer<std::remove_pointer_t<MainWindow::DialogMaker>> g_settingsMaker {nullptr};
+QAtomicPointer<std::remove_pointer_t<MainWindow::DialogMaker>> g_aboutMaker {nullptr};
+
+// Modal, gone when closed, like every dialog opened on demand.
+void showModal(QDialog* dialog)
+{
+    if (!dialog)
+        return;
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+} // namespace
+
+void MainWindow::setSettingsDialogMaker(DialogMaker maker)
+{
+    g_settingsMaker.storeRelease(maker);
+}
+
+void MainWindow::setAboutDialogMaker(DialogMaker maker)
+{
+    g_aboutMaker.storeRelease(maker);
+}
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -44,11 +75,12 @@ MainWindow::MainWindow(QWidget* parent)
     ui->treeView->setIconSize(QSize(24, 24));
     ui->btnShare->show();
 
-    // Upload, settings and the about box come with their own dialogs; until
-    // then their buttons are shown but not offered.
-    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnSetting),
-                             static_cast<QWidget*>(ui->btnAbout)})
+    // The upload comes with its own dialog; until then its button is shown
+    // but not offered.
+    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare)})
         pending->setEnabled(false);
+    ui->btnSetting->setEnabled(g_settingsMaker.loadAcquire() != nullptr);
+    ui->btnAbout->setEnabled(g_aboutMaker.loadAcquire() != nullptr);
 
     m_syncDlg = new SyncDlg(this);
     m_syncDlg->setModal(true);
@@ -180,10 +212,14 @@ void MainWindow::onDownloadEnd(QString sn)
 
 void MainWindow::on_btnAbout_clicked()
 {
+    if (DialogMaker maker = g_aboutMaker.loadAcquire())
+        showModal(maker(this));
 }
 
 void MainWindow::on_btnSetting_clicked()
 {
+    if (DialogMaker maker = g_settingsMaker.loadAcquire())
+        showModal(maker(this));
 }
 
 QModelIndex MainWindow::firstSelectedNode() const

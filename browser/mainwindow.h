@@ -12,6 +12,7 @@ class MainWindow;
 }
 
 class CheckDispController;
+class QDialog;
 class QStandardItemModel;
 class SyncDlg;
 class TreeViewST;
@@ -26,6 +27,14 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The settings dialog and the about box belong to the application shell,
+    // above this window; the shell hands their makers in before a window
+    // opens. The settings maker connects its dialog's configChange() to
+    // onConfigChanged(). Without a maker the button is not offered.
+    using DialogMaker = QDialog* (*)(MainWindow* window);
+    static void setSettingsDialogMaker(DialogMaker maker);
+    static void setAboutDialogMaker(DialogMaker maker);
 
     CheckDispController* controller() const { return m_controller; }
     SyncDlg* syncDialog() const { return m_syncDlg; }

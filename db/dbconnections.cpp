@@ -254,10 +254,13 @@ void DbConnections::unpin()
     g_pinnedFile.clear();
 }
 
-bool DbConnections::move(const QString& fromFile, const QString& toFile, QString* error)
+bool DbConnections::move(const QString& fromFile, const QString& toFile, QString* error, int* osError,
+                         const std::function<bool()>& commit)
 {
     const QString from = normalisedFile(fromFile);
     const QString to = normalisedFile(toFile);
+    if (osError)
+        *osError = 0;
     auto fail = [&](const QString& why) {
         qWarning().noquote() << "database not moved:" << why;
         if (error)
@@ -272,24 +275,44 @@ bool DbConnections::move(const QString& fromFile, const QString& toFile, QString
         return fail(QStringLiteral("source and destination are the same file: %1").arg(from));
     if (!QFileInfo(from).isFile())
         return fail(QStringLiteral("no database file at %1").arg(from));
-    if (QFileInfo::exists(to))
-        return fail(QStringLiteral("a file already exists at %1").arg(to));
+    if (QFileInfo::exists(to) || PrivateFiles::isSymLink(to)) {
+        // Left by a move that was cut short before it recorded the new place.
+        if (!PrivateFiles::sameContent(from, to) || !QFile::remove(to))
+            return fail(QStringLiteral("a file already exists at %1").arg(to));
+        qInfo().noquote() << "replaced the copy of an interrupted move at" << to;
+    }
     {
         QMutexLocker fileLocker(&g_fileMutex);
         g_staleFiles.removeAll(to);
     }
-    QFile source(from);
-    if (!source.copy(to))
-        return fail(QStringLiteral("copying %1 to %2 failed: %3").arg(from, to, source.errorString()));
+    QString why;
+    if (!PrivateFiles::copyDurably(from, to, &why, osError))
+        return fail(QStringLiteral("copying %1 to %2 failed: %3").arg(from, to, why));
     if (QFileInfo(to).size() != QFileInfo(from).size()) {
         QFile::remove(to);
         return fail(QStringLiteral("the copy at %1 is incomplete").arg(to));
     }
 
+    QString before;
+    {
+        QMutexLocker fileLocker(&g_fileMutex);
+        before = g_pinnedFile;
+    }
     // Connections follow the copy even if dataDir does not name its folder
     // yet; the caller unpins once it does.
     pin(to);
     g_generation.fetchAndAddOrdered(1);
+    if (commit && !commit()) {
+        // Nothing has been written to the copy: the old file is still the
+        // database, wherever the next start looks for it.
+        if (before.isEmpty())
+            unpin();
+        else
+            pin(before);
+        g_generation.fetchAndAddOrdered(1);
+        QFile::remove(to);
+        return fail(QStringLiteral("the new place %1 could not be recorded").arg(to));
+    }
     if (!QFile::remove(from)) {
         // Still open somewhere (Windows keeps open files); removed once the
         // connections have reopened at the new place.

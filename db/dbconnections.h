@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QSqlDatabase;
 class QThread;
 
@@ -60,5 +62,6 @@ public:
     static void pin(const QString& file);
     static void unpin();
     // See DbOperator::moveDatabaseFile.
-    static bool move(const QString& fromFile, const QString& toFile, QString* error);
+    static bool move(const QString& fromFile, const QString& toFile, QString* error, int* osError,
+                     const std::function<bool()>& commit);
 };

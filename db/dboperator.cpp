@@ -195,9 +195,10 @@ void DbOperator::unpinDatabaseFile()
     DbConnections::unpin();
 }
 
-bool DbOperator::moveDatabaseFile(const QString& fromFile, const QString& toFile, QString* error)
+bool DbOperator::moveDatabaseFile(const QString& fromFile, const QString& toFile, QString* error, int* osError,
+                                  const std::function<bool()>& commit)
 {
-    return DbConnections::move(fromFile, toFile, error);
+    return DbConnections::move(fromFile, toFile, error, osError, commit);
 }
 
 namespace {

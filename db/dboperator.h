@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QSqlQuery;
 class QThread;
 template <typename T> class ProcessSingleton;
@@ -86,11 +88,18 @@ public:
     static void unpinDatabaseFile();
     // Copies from to to while no statement runs anywhere in the process, then
     // makes every connection reopen at to with its next statement and deletes
-    // from. The file stays pinned to to until the caller has made dataDir
-    // name its folder and calls unpinDatabaseFile(). On failure nothing
-    // changes and false is returned with the reason; from is never deleted
-    // unless the copy is complete.
-    static bool moveDatabaseFile(const QString& from, const QString& to, QString* error = nullptr);
+    // from. The copy is on the disk (synced) before anything relies on it;
+    // then commit, when given, records the new place (still with no
+    // statement running), and only when it returns true is from deleted. A
+    // file at to that holds the same bytes as from is the copy of an
+    // earlier, interrupted move and is replaced; any other file there stops
+    // the move. The file stays pinned to to until the caller has made
+    // dataDir name its folder and calls unpinDatabaseFile(). On failure
+    // nothing changes and false is returned with the reason (and the
+    // system's error number, ENOSPC for a full disk, where there was one);
+    // from is never deleted unless the copy is complete and committed.
+    static bool moveDatabaseFile(const QString& from, const QString& to, QString* error = nullptr,
+                                 int* osError = nullptr, const std::function<bool()>& commit = nullptr);
 
     // Debugging aid: every statement this object runs (not the schema script)
     // is appended to trace. nullptr stops it.

@@ -222,7 +222,7 @@ private slots:
         QDir().mkpath(configFile());
         AppConfig* c = AppConfig::instance();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini could not be written"));
-        QVERIFY(c->save());
+        QVERIFY(!c->save());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini could not be written"));
         endRun();
         QDir(configFile()).removeRecursively();

@@ -1,12 +1,16 @@
 #include "testmain.h"
 
 #include "app/base/appconfig.h"
+#include "app/base/datadirlock.h"
+#include "app/base/privatefiles.h"
 #include "app/base/processsingleton.h"
 #include "app/datadirvalidator.h"
 #include "app/movefilethread.h"
 #include "db/dboperator.h"
 #include "measurementfiletable.h"
 
+#include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -34,6 +38,65 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The data directory config.ini names on the disk. (QSettings would answer
+// from its cache of the file in this process.)
+QString dataDirInConfig()
+{
+    QFile file(AppConfig::instance()->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("dataDir="))
+            return QString::fromUtf8(line.mid(8).trimmed());
+    }
+    return QString();
+}
+
+// The files of the stored measurements, relative to the data directory.
+const QStringList kStoredFiles = {
+    "AB123/20160301080509.wav",
+    "AB123/dailycheck/20160302080000",
+    "AB123/dailycheck/20160302080000.o",
+    "AB123/ecg/20160301080509",
+    "AB123/sleepmonitor/20160303220000",
+    "AB123/sleepmonitor/20160303220000.ecg",
+    "AB123/sleepmonitor/20160303220000.oxi",
+};
+
+QString shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace("'", "'\\''");
+    return "'" + quoted + "'";
+}
+
+// What a stage hook saw of the disk.
+struct Seen {
+    MoveFileThread::Stage stage;
+    QString configDataDir;
+    bool oldDatabase;
+    bool newDatabase;
+    bool oldWave;
+    bool newWave;
+};
+QVector<Seen> g_seen;
+QString g_hookOld;
+QString g_hookNew;
+
+void recordStage(MoveFileThread::Stage stage)
+{
+    const QString wave = "/AB123/ecg/20160301080509";
+    g_seen.append({stage, dataDirInConfig(), QFile::exists(g_hookOld + "/HalvienOrb.db"),
+                   QFile::exists(g_hookNew + "/HalvienOrb.db"), QFile::exists(g_hookOld + wave),
+                   QFile::exists(g_hookNew + wave)});
+}
+
+qint64 noSpace(const QString&)
+{
+    return 4096;
 }
 
 // Counts rows in a database file without going through the program.
@@ -67,6 +130,7 @@ private:
     // The settings dialog's part of a relocation, without the dialog.
     struct Run {
         bool failed = false;
+        MoveFileThread::Failure failure = MoveFileThread::NoFailure;
         QString reason;
         bool databaseMoved = false;
         QStringList moveList;
@@ -76,6 +140,7 @@ private:
     Run relocate(const QString& from, const QString& to)
     {
         Run result;
+        AppConfig::instance()->save();
         AppConfig::instance()->setDataDir(to);
         MoveFileThread thread;
         QSignalSpy finished(&thread, &MoveFileThread::moveFinish);
@@ -90,6 +155,7 @@ private:
         thread.quit();
         thread.wait();
         result.failed = !failed.isEmpty();
+        result.failure = thread.failure();
         result.reason = failed.isEmpty() ? QString() : failed.first().first().toString();
         result.databaseMoved = thread.databaseMoved();
         result.leftBehind = thread.filesLeftBehind();
@@ -135,6 +201,92 @@ private:
 
     static QSqlDatabase gui() { return QSqlDatabase::database("db_halvien"); }
 
+    // How a child process gets a file system of its own: "unshare" arguments
+    // that allow a tmpfs mount, or none.
+    QStringList m_unshare;
+    bool m_unshareProbed = false;
+    QStringList unshareArguments()
+    {
+        if (m_unshareProbed)
+            return m_unshare;
+        m_unshareProbed = true;
+        QTemporaryDir probe;
+        for (const QStringList& args : {QStringList{"-rm"}, QStringList{"-m"}}) {
+            QProcess p;
+            p.start("unshare", args + QStringList{"sh", "-c", "mount -t tmpfs -o size=64k tmpfs " + shellQuoted(probe.path())});
+            if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+                m_unshare = args;
+                break;
+            }
+        }
+        return m_unshare;
+    }
+
+    // Runs script in sh, with tmpfs of the given size mounted at
+    // mountPoint when that is possible here; the lines it printed.
+    QStringList runScript(const QString& script, const QString& mountPoint = QString(), const QString& size = QString())
+    {
+        // The helpers must find the database free and the old folder unlocked.
+        ProcessSingleton<DbOperator>::destroy();
+        DbOperator::removeConnection();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!mountPoint.isEmpty()) {
+            const QString mount = "mount -t tmpfs -o size=" + size + ",mode=0700 tmpfs " + shellQuoted(mountPoint)
+                + " || exit 97\n";
+            p.start("unshare", unshareArguments() + QStringList{"sh", "-c", mount + script});
+        } else {
+            p.start("sh", {"-c", script});
+        }
+        if (!p.waitForFinished(120000))
+            qWarning() << "the helper did not finish";
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    static QString helperCommand(const QString& mode, const QStringList& args)
+    {
+        QString command = shellQuoted(HALVIEN_RELOCATION_HELPER) + " " + mode + " "
+            + shellQuoted(QCoreApplication::applicationName());
+        for (const QString& arg : args)
+            command += " " + shellQuoted(arg);
+        return command + "\n";
+    }
+
+    static QStringList valuesOf(const QStringList& lines, const QString& tag)
+    {
+        QStringList values;
+        for (const QString& line : lines) {
+            if (line.startsWith(tag + ":"))
+                values.append(line.mid(tag.size() + 1));
+        }
+        values.sort();
+        return values;
+    }
+
+    // The settings of a program that runs on the old directory.
+    void handOver()
+    {
+        AppConfig* config = AppConfig::instance();
+        config->setDataDir(m_old);
+        config->setFirstStart(false);
+        QVERIFY(config->save());
+    }
+
+    // A fresh start finds every measurement and all its files in dataDir.
+    void verifyFreshStart(const QStringList& start, const QString& dataDir)
+    {
+        QCOMPARE(valuesOf(start, "DATADIR"), QStringList{dataDir});
+        QCOMPARE(valuesOf(start, "FIRSTSTART"), QStringList{"false"});
+        QCOMPARE(valuesOf(start, "DATABASE"), QStringList{QString::number(int(DbOperator::FileFine))});
+        QStringList counts{"AB123:1:1", "AB123:16:1", "AB123:2:1", "AB123:64:1",
+                           "ZZ9:1:0",   "ZZ9:16:0",   "ZZ9:2:0",   "ZZ9:64:0"};
+        counts.sort();
+        QCOMPARE(valuesOf(start, "COUNT"), counts);
+        const QStringList files = valuesOf(start, "FILE");
+        for (const QString& file : kStoredFiles)
+            QVERIFY2(files.contains(file), qPrintable(file + " is missing in " + dataDir));
+    }
+
     static void verifyAllReadable()
     {
         DbOperator* db = DbOperator::instance();
@@ -165,6 +317,8 @@ private slots:
     }
     void cleanup()
     {
+        MoveFileThread::setStageHook(nullptr);
+        MoveFileThread::setFreeSpaceFunction(nullptr);
         ProcessSingleton<DbOperator>::destroy();
         DbOperator::removeConnection();
         DbOperator::unpinDatabaseFile();
@@ -248,6 +402,199 @@ private slots:
             QCOMPARE(readFile(fresh + folder + name), name.toUtf8());
     }
 
+    void recordsTheNewPlaceBeforeTheOriginalGoes()
+    {
+        // Whenever the process stops, one directory is whole and config.ini
+        // names it.
+        const QString fresh = m_root->path() + "/recorded";
+        g_seen.clear();
+        g_hookOld = m_old;
+        g_hookNew = fresh;
+        MoveFileThread::setStageHook(&recordStage);
+        const Run run = relocate(m_old, fresh);
+        QVERIFY2(!run.failed, qPrintable(run.reason));
+        QCOMPARE(g_seen.size(), 4);
+        const struct {
+            MoveFileThread::Stage stage;
+            QString config;
+            bool oldDatabase, newDatabase, oldWave, newWave;
+        } expected[] = {
+            {MoveFileThread::FilesCopied, m_old, true, false, true, true},
+            {MoveFileThread::DatabaseCopied, m_old, true, true, true, true},
+            {MoveFileThread::DataDirSaved, fresh, true, true, true, true},
+            {MoveFileThread::OriginalsRemoved, fresh, false, true, false, true},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const Seen& seen = g_seen.at(i);
+            QCOMPARE(seen.stage, expected[i].stage);
+            QCOMPARE(seen.configDataDir, expected[i].config);
+            QCOMPARE(seen.oldDatabase, expected[i].oldDatabase);
+            QCOMPARE(seen.newDatabase, expected[i].newDatabase);
+            QCOMPARE(seen.oldWave, expected[i].oldWave);
+            QCOMPARE(seen.newWave, expected[i].newWave);
+        }
+        // Written again when the move has ended.
+        QCOMPARE(dataDirInConfig(), fresh);
+        QCOMPARE(QSettings(AppConfig::instance()->fileName(), QSettings::IniFormat).allKeys().size(), 13);
+    }
+
+    void leftoversOfAnInterruptedMoveAreTakenOver()
+    {
+        // A move cut short before config.ini named the new place left its
+        // copies there; the same bytes are no obstacle, other bytes are.
+        const QString fresh = m_root->path() + "/again";
+        QVERIFY(QDir().mkpath(fresh + "/AB123/ecg"));
+        QVERIFY(QFile::copy(m_old + "/HalvienOrb.db", fresh + "/HalvienOrb.db"));
+        QVERIFY(QFile::copy(m_old + "/AB123/ecg/20160301080509", fresh + "/AB123/ecg/20160301080509"));
+        const Run run = relocate(m_old, fresh);
+        QVERIFY2(!run.failed, qPrintable(run.reason));
+        QCOMPARE(run.leftBehind, QStringList());
+        QVERIFY(!QFile::exists(m_old + "/HalvienOrb.db"));
+        QVERIFY(!QFile::exists(m_old + "/AB123/ecg/20160301080509"));
+        QCOMPARE(readFile(fresh + "/AB123/ecg/20160301080509"), QByteArray("ecg wave"));
+        verifyAllReadable();
+    }
+
+    void failureLeavesEverythingAtTheOldPlace_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("no room") << "space" << int(MoveFileThread::NoSpace);
+        QTest::newRow("config.ini cannot be written") << "config" << int(MoveFileThread::SettingsNotSaved);
+        QTest::newRow("another copy works there") << "lock" << int(MoveFileThread::DestinationInUse);
+    }
+
+    void failureLeavesEverythingAtTheOldPlace()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, failure);
+        const QString fresh = m_root->path() + "/refused";
+        QVERIFY(QDir().mkpath(fresh));
+        const QByteArray before = readFile(m_old + "/HalvienOrb.db");
+        const QString config = AppConfig::instance()->fileName();
+        handOver();
+        DataDirLock other;
+        if (fault == "space") {
+            MoveFileThread::setFreeSpaceFunction(&noSpace);
+        } else if (fault == "config") {
+            QVERIFY(QFile::rename(config, config + ".kept"));
+            QVERIFY(QDir().mkpath(config)); // a folder where the file should be
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini could not be written"));
+        } else {
+            QVERIFY(other.acquire(fresh));
+        }
+
+        AppConfig::instance()->setDataDir(fresh);
+        MoveFileThread thread;
+        QSignalSpy finished(&thread, &MoveFileThread::moveFinish);
+        QSignalSpy failed(&thread, &MoveFileThread::moveFailed);
+        thread.setDest(fresh);
+        thread.setSource(m_old);
+        thread.start();
+        QVERIFY(finished.wait(20000));
+        thread.wait();
+        if (fault == "config") {
+            QVERIFY(QDir(config).removeRecursively());
+            QVERIFY(QFile::rename(config + ".kept", config));
+        }
+
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(int(thread.failure()), failure);
+        QVERIFY(!thread.databaseMoved());
+        QCOMPARE(AppConfig::instance()->dataDir(), m_old);
+        QCOMPARE(dataDirInConfig(), m_old);
+        QCOMPARE(readFile(m_old + "/HalvienOrb.db"), before);
+        for (const QString& file : kStoredFiles)
+            QVERIFY2(QFile::exists(m_old + "/" + file), qPrintable(file));
+        // Nothing of it is left at the new place.
+        QVERIFY(!QFile::exists(fresh + "/HalvienOrb.db"));
+        QVERIFY(!QDir(fresh + "/AB123").exists());
+        verifyAllReadable();
+        QCOMPARE(gui().databaseName(), m_old + "/HalvienOrb.db");
+    }
+
+    void crashLeavesOnePlaceWhole_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("atNewPlace");
+        QTest::newRow("wave files copied") << int(MoveFileThread::FilesCopied) << false;
+        QTest::newRow("database copied, config.ini not yet written") << int(MoveFileThread::DatabaseCopied) << false;
+        QTest::newRow("right after the database copy") << int(MoveFileThread::DataDirSaved) << true;
+        QTest::newRow("originals removed") << int(MoveFileThread::OriginalsRemoved) << true;
+    }
+
+    void crashLeavesOnePlaceWhole()
+    {
+        // The program is killed during a move to another file system; the
+        // next start finds all the data in the directory config.ini names.
+        QFETCH(int, stage);
+        QFETCH(bool, atNewPlace);
+        handOver();
+        QString mountPoint;
+        QString fresh;
+        if (!unshareArguments().isEmpty()) {
+            mountPoint = m_root->path() + "/otherfs";
+            QVERIFY(QDir().mkpath(mountPoint));
+            fresh = mountPoint + "/data";
+        } else {
+            // No mount of our own here: /dev/shm where it is another file
+            // system, or at least another folder.
+            static QTemporaryDir shm("/dev/shm/halvien-test-XXXXXX");
+            const bool other = shm.isValid() && !PrivateFiles::sameFileSystem(shm.path(), m_old);
+            fresh = (other ? shm.path() : m_root->path() + "/second") + "/data" + QString::number(stage);
+            qInfo() << "no tmpfs of the test's own; moving to" << fresh;
+        }
+        const QString script = helperCommand("move", {m_old, fresh, "--die-at", QString::number(stage)})
+            + "echo EXIT:$?\n" + helperCommand("start", {});
+        const QStringList lines = runScript(script, mountPoint, "8m");
+        QVERIFY2(!lines.isEmpty(), "the helpers printed nothing");
+        QCOMPARE(valuesOf(lines, "EXIT"), QStringList{"137"}); // killed, as by a crash
+        verifyFreshStart(lines, atNewPlace ? fresh : m_old);
+    }
+
+    void fullFileSystemLosesNothing_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("trustFreeSpace");
+        QTest::addColumn<int>("bigWave");
+        QTest::newRow("told before anything is copied") << "32k" << true << 0;
+        QTest::newRow("full during the database copy") << "48k" << false << 0;
+        QTest::newRow("full during a wave file") << "64k" << false << 200000;
+    }
+
+    void fullFileSystemLosesNothing()
+    {
+        QFETCH(QString, size);
+        QFETCH(bool, trustFreeSpace);
+        QFETCH(int, bigWave);
+        if (unshareArguments().isEmpty())
+            QSKIP("no small file system of the test's own can be mounted here");
+        QByteArray wave("ecg wave");
+        if (bigWave > 0) {
+            wave = QByteArray(bigWave, 'w');
+            writeFile(m_old + "/AB123/ecg/20160301080509", wave);
+        }
+        const QByteArray database = readFile(m_old + "/HalvienOrb.db");
+        handOver();
+        const QString mountPoint = m_root->path() + "/small";
+        QVERIFY(QDir().mkpath(mountPoint));
+        const QString fresh = mountPoint + "/data";
+        QStringList options{m_old, fresh};
+        if (!trustFreeSpace)
+            options << "--ignore-free-space";
+        const QStringList lines
+            = runScript(helperCommand("move", options) + helperCommand("start", {}), mountPoint, size);
+        QVERIFY2(!lines.isEmpty(), "the helpers printed nothing");
+
+        QCOMPARE(valuesOf(lines, "FAILURE"), QStringList{QString::number(int(MoveFileThread::NoSpace))});
+        QCOMPARE(valuesOf(lines, "LEFT"), QStringList());
+        QCOMPARE(valuesOf(lines, "DEST"), QStringList()); // no copy stayed on the full disk
+        QCOMPARE(dataDirInConfig(), m_old);
+        verifyFreshStart(lines, m_old);
+        QCOMPARE(readFile(m_old + "/HalvienOrb.db"), database);
+        QCOMPARE(readFile(m_old + "/AB123/ecg/20160301080509"), wave);
+    }
+
     void relocatesBackAndForth()
     {
         const QString fresh = m_root->path() + "/second";
@@ -322,6 +669,7 @@ private slots:
 
         const Run run = relocate(m_old, fresh);
         QVERIFY(run.failed);
+        QCOMPARE(run.failure, MoveFileThread::DatabaseExists);
         QVERIFY(!run.reason.isEmpty());
         QVERIFY(!run.databaseMoved);
         QCOMPARE(AppConfig::instance()->dataDir(), m_old);

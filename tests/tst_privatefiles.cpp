@@ -168,6 +168,105 @@ private slots:
         QVERIFY(!PrivateFiles::isOwnedPrivateFile(dir.path()));
     }
 
+    void durableCopy_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("x");
+        // More than one read of the copy loop, not a multiple of it.
+        QByteArray big(3 * 65536 + 17, Qt::Uninitialized);
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 7 + i / 251) & 0xFF);
+        QTest::newRow("several blocks") << big;
+    }
+
+    void durableCopy()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir from;
+        QTemporaryDir to;
+        writeFile(from.filePath("20160301080509"), bytes);
+        QVERIFY(QFile::setPermissions(from.filePath("20160301080509"), QFileDevice::Permissions(0x6644)));
+        QString error;
+        QVERIFY2(PrivateFiles::copyDurably(from.filePath("20160301080509"), to.filePath("20160301080509"), &error),
+                 qPrintable(error));
+        QFile copy(to.filePath("20160301080509"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QCOMPARE(othersBits(copy.fileName()), 0);
+        QVERIFY(PrivateFiles::sameContent(from.filePath("20160301080509"), copy.fileName()));
+        // Nothing but the copy, no half-written file under another name.
+        QCOMPARE(filesUnder(to.path()), QStringList({"20160301080509"}));
+    }
+
+    void durableCopyNeverReplacesNorFollows_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("a file at the target") << "file";
+        QTest::newRow("a dangling link at the target") << "dangling";
+        QTest::newRow("the source is a link") << "source link";
+        QTest::newRow("the source is a folder") << "source folder";
+        QTest::newRow("the target folder is missing") << "no folder";
+    }
+
+    void durableCopyNeverReplacesNorFollows()
+    {
+        QFETCH(QString, shape);
+        QTemporaryDir from;
+        QTemporaryDir to;
+        QTemporaryDir elsewhere;
+        writeFile(from.filePath("wave"), "wave");
+        writeFile(elsewhere.filePath("letter.txt"), "letter");
+        QString source = from.filePath("wave");
+        QString target = to.filePath("wave");
+        if (shape == "file") {
+            writeFile(target, "theirs");
+        } else if (shape == "dangling") {
+            QVERIFY(QFile::link(elsewhere.filePath("gone"), target));
+        } else if (shape == "source link") {
+            QVERIFY(QFile::link(elsewhere.filePath("letter.txt"), from.filePath("link")));
+            source = from.filePath("link");
+        } else if (shape == "source folder") {
+            QVERIFY(QDir().mkpath(from.filePath("folder")));
+            source = from.filePath("folder");
+        } else {
+            target = to.filePath("missing/wave");
+        }
+        const QStringList before = filesUnder(to.path());
+        QString error;
+        QVERIFY(!PrivateFiles::copyDurably(source, target, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(filesUnder(to.path()), before);
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("gone")));
+        if (shape == "file") {
+            QFile theirs(target);
+            QVERIFY(theirs.open(QIODevice::ReadOnly));
+            QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+        }
+    }
+
+    void sameContentAndFileSystem()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a"), "same bytes");
+        writeFile(dir.filePath("b"), "same bytes");
+        writeFile(dir.filePath("c"), "same bytez");
+        writeFile(dir.filePath("d"), "same bytes, longer");
+        QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("link")));
+        QVERIFY(PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("b")));
+        QVERIFY(!PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("c")));
+        QVERIFY(!PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("d")));
+        QVERIFY(!PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("link")));
+        QVERIFY(!PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("missing")));
+
+        QVERIFY(PrivateFiles::linkDurably(dir.filePath("a"), dir.filePath("second")));
+        QVERIFY(PrivateFiles::sameContent(dir.filePath("a"), dir.filePath("second")));
+        QVERIFY(!PrivateFiles::linkDurably(dir.filePath("a"), dir.filePath("b")));
+        QVERIFY(PrivateFiles::sameFileSystem(dir.filePath("a"), dir.filePath("not/yet/made")));
+        if (QFileInfo("/proc/self").exists())
+            QVERIFY(!PrivateFiles::sameFileSystem(dir.path(), "/proc/self"));
+    }
+
     void dataFolderLockKeepsASecondCopyOff()
     {
         QTemporaryDir data;

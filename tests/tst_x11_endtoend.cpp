@@ -8,6 +8,7 @@
 
 #include "app/base/appconfig.h"
 #include "app/datadirguard.h"
+#include "app/shelldialogs.h"
 #include "browser/checkdispcontroller.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/mainwindow.h"
@@ -239,6 +240,7 @@ private slots:
         VirtualMonitor::reset();
         // Dressed as the program dresses itself.
         QVERIFY(halvienApplyStyleSheet());
+        ShellDialogs::install();
     }
 
     void cleanupTestCase() { VirtualMonitor::reset(); }

@@ -131,30 +131,59 @@ void AppConfig::load()
     PrivateFiles::tightenTree(m_dataDir, 2);
 }
 
-bool AppConfig::save()
+// The file is private before the first value goes in (QSettings keeps the
+// rights of the file it replaces), and on the disk, its folder entry
+// included, when this returns true.
+template <typename Fill>
+bool AppConfig::write(Fill fill) const
 {
-    // Made private before the first value goes in; QSettings keeps the
-    // rights of the file it replaces.
     if (!QFileInfo::exists(m_file) && !PrivateFiles::isSymLink(m_file))
         PrivateFiles::createPrivateFile(m_file);
     QSettings s(m_file, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
-    s.setValue(QStringLiteral("appVersion"), QString::fromLatin1(kAppVersion));
-    s.setValue(QStringLiteral("temp"), m_temp);
-    s.setValue(QStringLiteral("distance"), m_distance);
-    s.setValue(QStringLiteral("url"), m_url);
-    s.setValue(QStringLiteral("userid"), m_userid);
-    s.setValue(QStringLiteral("pwd"), m_pwd);
-    s.setValue(QStringLiteral("language"), m_language);
-    s.setValue(QStringLiteral("dataDir"), m_dataDir);
-    s.setValue(QStringLiteral("firstStart"), m_firstStart);
-    s.setValue(QStringLiteral("lastSaveDir"), m_lastSaveDir);
-    s.setValue(QStringLiteral("maxSize"), m_maxSize);
-    s.setValue(QStringLiteral("mainwindowPos"), m_mainwindowPos);
-    s.setValue(QStringLiteral("mainwindowSize"), m_mainwindowSize);
+    fill(s);
     s.sync();
     PrivateFiles::tighten(m_file);
-    if (s.status() != QSettings::NoError)
+    if (s.status() != QSettings::NoError) {
         qWarning() << "config.ini could not be written:" << m_file;
+        return false;
+    }
+    QString error;
+    if (!PrivateFiles::syncFolder(QFileInfo(m_file).absolutePath(), &error)) {
+        qWarning().noquote() << "config.ini may not be on the disk yet:" << error;
+        return false;
+    }
     return true;
+}
+
+bool AppConfig::save()
+{
+    return write([this](QSettings& s) {
+        s.setValue(QStringLiteral("appVersion"), QString::fromLatin1(kAppVersion));
+        s.setValue(QStringLiteral("temp"), m_temp);
+        s.setValue(QStringLiteral("distance"), m_distance);
+        s.setValue(QStringLiteral("url"), m_url);
+        s.setValue(QStringLiteral("userid"), m_userid);
+        s.setValue(QStringLiteral("pwd"), m_pwd);
+        s.setValue(QStringLiteral("language"), m_language);
+        s.setValue(QStringLiteral("dataDir"), m_dataDir);
+        s.setValue(QStringLiteral("firstStart"), m_firstStart);
+        s.setValue(QStringLiteral("lastSaveDir"), m_lastSaveDir);
+        s.setValue(QStringLiteral("maxSize"), m_maxSize);
+        s.setValue(QStringLiteral("mainwindowPos"), m_mainwindowPos);
+        s.setValue(QStringLiteral("mainwindowSize"), m_mainwindowSize);
+    });
+}
+
+bool AppConfig::saveDataDir(const QString& dir) const
+{
+    // Only the file and m_file (fixed since loading) are touched: any thread
+    // may call this while the GUI thread reads the settings. firstStart goes
+    // with it because a file written for the first time here would otherwise
+    // send the next start to the first-start dialog, which proposes another
+    // folder than the one now holding the data.
+    return write([&dir](QSettings& s) {
+        s.setValue(QStringLiteral("dataDir"), dir);
+        s.setValue(QStringLiteral("firstStart"), false);
+    });
 }

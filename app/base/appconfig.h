@@ -17,7 +17,14 @@ public:
     // The per-user application data folder (holds config.ini).
     static QString appDataDir();
 
+    // Writes every key and syncs the file to disk. False when it could not
+    // be written.
     bool save();
+    // Writes dataDir (and that the first start is over) into the file and
+    // syncs it, leaving the other keys as the file holds them and the
+    // object as it is: the relocation records the new place of the database
+    // with it, from its own thread, the moment the copy is complete.
+    bool saveDataDir(const QString& dir) const;
     QString fileName() const { return m_file; }
 
     bool temp() const { return m_temp; }
@@ -55,6 +62,7 @@ private:
     AppConfig& operator=(const AppConfig&) = delete;
 
     void load();
+    template <typename Fill> bool write(Fill fill) const;
 
     QString m_file;
     bool m_temp = true;

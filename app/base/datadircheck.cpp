@@ -1,5 +1,7 @@
 #include "app/base/datadircheck.h"
 
+#include "app/base/privatefiles.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +57,8 @@ DataDirCheck::Result DataDirCheck::check(const QString& path, const QString& cur
 {
     if (!currentDir.isEmpty() && isSubdirectory(path, currentDir))
         return Subdirectory;
-    if (path.trimmed().isEmpty() || !QDir().mkpath(fromPlatformPath(path)))
+    // Made for the user alone, like every folder of the program's data.
+    if (path.trimmed().isEmpty() || !PrivateFiles::makePath(fromPlatformPath(path)))
         return CannotCreate;
     const QFileInfo info(fromPlatformPath(path));
     if (!info.isDir() || !info.isWritable() || !info.isReadable() || !info.isExecutable()) {

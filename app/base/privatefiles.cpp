@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -103,7 +104,53 @@ bool lstatPath(const QString& path, struct stat* st)
     return lstat(nativePath(path).constData(), st) == 0;
 }
 
+bool failWithErrno(QString* error, int* osError, const QString& what)
+{
+    const int code = errno;
+    if (osError)
+        *osError = code;
+    return failWith(error, QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(code))));
+}
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The nearest part of path that exists, for the device it lies on.
+bool statNearest(const QString& path, struct stat* st)
+{
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (stat(nativePath(p).constData(), st) != 0) {
+        const QString parent = QFileInfo(p).absolutePath();
+        if (parent == p)
+            return false;
+        p = parent;
+    }
+    return true;
+}
+
 #endif
+
+// A name beside target that nobody uses: the copy is made there and gets
+// target's name only once it is whole.
+QString partName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+        + QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffULL, 36)
+        + QStringLiteral(".part");
+}
 
 } // namespace
 
@@ -320,5 +367,198 @@ bool PrivateFiles::openForWriting(QFile& file, const QString& path, QString* err
         return false;
     }
     return true;
+#endif
+}
+
+bool PrivateFiles::syncFolder(const QString& path, QString* error)
+{
+#ifdef Q_OS_UNIX
+    const int fd = open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(error, QStringLiteral("%1: %2").arg(path, errnoText()));
+    // Some file systems cannot sync a folder (EINVAL); their entries are
+    // then as safe as they can be made.
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const QString why = ok ? QString() : errnoText();
+    close(fd);
+    return ok || failWith(error, QStringLiteral("%1: %2").arg(path, why));
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(error)
+    return true;
+#endif
+}
+
+bool PrivateFiles::copyDurably(const QString& from, const QString& to, QString* error, int* osError)
+{
+    if (osError)
+        *osError = 0;
+    const QString target = QDir::cleanPath(QDir::fromNativeSeparators(to));
+    const QString part = partName(target);
+#ifdef Q_OS_UNIX
+    const int in = open(nativePath(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return failWithErrno(error, osError, from);
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return failWith(error, QStringLiteral("%1 is not a regular file").arg(from));
+    }
+    struct stat existing {};
+    if (lstatPath(target, &existing)) {
+        close(in);
+        return failWith(error, QStringLiteral("%1 exists already").arg(target));
+    }
+    const int out = open(nativePath(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const bool failed = failWithErrno(error, osError, part);
+        close(in);
+        return failed;
+    }
+    auto giveUp = [&](const QString& what) {
+        const bool failed = failWithErrno(error, osError, what);
+        close(in);
+        if (out >= 0)
+            close(out);
+        unlink(nativePath(part).constData());
+        return failed;
+    };
+
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    while (true) {
+        const ssize_t n = read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return giveUp(from);
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(out, buffer.constData(), n))
+            return giveUp(target);
+    }
+    // The bytes must be on the disk before anything relies on the copy
+    // (its original is removed next).
+    if (fsync(out) != 0)
+        return giveUp(target);
+    const int closed = close(out);
+    const int closeErrno = errno;
+    close(in);
+    if (closed != 0) {
+        errno = closeErrno;
+        unlink(nativePath(part).constData());
+        return failWithErrno(error, osError, target);
+    }
+
+    // link() never replaces what another hand put at target meanwhile;
+    // rename() is the way on file systems without links.
+    if (link(nativePath(part).constData(), nativePath(target).constData()) == 0) {
+        unlink(nativePath(part).constData());
+    } else if (errno == EEXIST) {
+        unlink(nativePath(part).constData());
+        return failWith(error, QStringLiteral("%1 exists already").arg(target));
+    } else if (lstatPath(target, &existing)) {
+        unlink(nativePath(part).constData());
+        return failWith(error, QStringLiteral("%1 exists already").arg(target));
+    } else if (rename(nativePath(part).constData(), nativePath(target).constData()) != 0) {
+        const bool failed = failWithErrno(error, osError, target);
+        unlink(nativePath(part).constData());
+        return failed;
+    }
+    QString why;
+    if (!syncFolder(QFileInfo(target).absolutePath(), &why)) {
+        // The copy is whole but its name may not outlive a power loss: do
+        // not let the caller remove the original on its strength.
+        unlink(nativePath(target).constData());
+        return failWith(error, why);
+    }
+    return true;
+#else
+    if (QFileInfo::exists(target) || isSymLink(target))
+        return failWith(error, QStringLiteral("%1 exists already").arg(target));
+    QFile source(from);
+    if (!QFileInfo(from).isFile() || isSymLink(from) || !source.open(QIODevice::ReadOnly))
+        return failWith(error, QStringLiteral("cannot read %1").arg(from));
+    QFile copy(part);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return failWith(error, QStringLiteral("cannot create %1").arg(part));
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            copy.remove();
+            return failWith(error, source.errorString());
+        }
+        if (copy.write(chunk) != chunk.size()) {
+            const QString why = copy.errorString();
+            copy.remove();
+            return failWith(error, why);
+        }
+    }
+    if (!copy.flush()) {
+        const QString why = copy.errorString();
+        copy.remove();
+        return failWith(error, why);
+    }
+    copy.close();
+    // QFile::rename() does not replace an existing file.
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return failWith(error, QStringLiteral("cannot name the copy %1").arg(target));
+    }
+    return true;
+#endif
+}
+
+bool PrivateFiles::linkDurably(const QString& from, const QString& to, QString* error, int* osError)
+{
+    if (osError)
+        *osError = 0;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (!lstatPath(from, &st) || !S_ISREG(st.st_mode))
+        return failWith(error, QStringLiteral("%1 is not a regular file").arg(from));
+    if (link(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        return failWithErrno(error, osError, to);
+    QString why;
+    if (!syncFolder(QFileInfo(to).absolutePath(), &why)) {
+        unlink(nativePath(to).constData());
+        return failWith(error, why);
+    }
+    return true;
+#else
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    return failWith(error, QStringLiteral("no hard links here"));
+#endif
+}
+
+bool PrivateFiles::sameContent(const QString& a, const QString& b)
+{
+    if (isSymLink(a) || isSymLink(b))
+        return false;
+    QFile fa(a);
+    QFile fb(b);
+    if (!QFileInfo(a).isFile() || !QFileInfo(b).isFile() || fa.size() != fb.size())
+        return false;
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray ca = fa.read(1 << 16);
+        const QByteArray cb = fb.read(1 << 16);
+        if (ca != cb || ca.isEmpty())
+            return false;
+    }
+    return fb.atEnd();
+}
+
+bool PrivateFiles::sameFileSystem(const QString& a, const QString& b)
+{
+#ifdef Q_OS_UNIX
+    struct stat sa {};
+    struct stat sb {};
+    return statNearest(a, &sa) && statNearest(b, &sb) && sa.st_dev == sb.st_dev;
+#else
+    return QFileInfo(a).absoluteFilePath().left(2).compare(QFileInfo(b).absoluteFilePath().left(2),
+                                                             Qt::CaseInsensitive) == 0;
 #endif
 }

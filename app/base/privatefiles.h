@@ -60,4 +60,28 @@ public:
     static bool isOwnedPrivateDir(const QString& path);
     // Whether path is a symbolic link (a dangling one too).
     static bool isSymLink(const QString& path);
+
+    // Copies the regular file from (never through a link) to a new file at
+    // to that only the user can read, and makes it survive a power loss
+    // before returning: the data and the folder entry are synced. The copy
+    // is written under a temporary name beside to and gets its name when it
+    // is complete, so to is either missing or whole. Nothing at to is ever
+    // replaced; after a failure nothing is left there. *osError holds the
+    // system's error number of a failure (ENOSPC: the disk is full).
+    static bool copyDurably(const QString& from, const QString& to, QString* error = nullptr,
+                            int* osError = nullptr);
+    // Gives the regular file from a second name to on the same file system
+    // (a hard link), synced like copyDurably(). Fails where the file system
+    // has no such links or the two lie on different file systems.
+    static bool linkDurably(const QString& from, const QString& to, QString* error = nullptr,
+                            int* osError = nullptr);
+    // Makes what was created, renamed or removed in the folder path survive
+    // a power loss.
+    static bool syncFolder(const QString& path, QString* error = nullptr);
+
+    // Both regular files hold the same bytes (or are one file).
+    static bool sameContent(const QString& a, const QString& b);
+    // Both paths lie on one file system (a missing path counts by its
+    // nearest existing parent).
+    static bool sameFileSystem(const QString& a, const QString& b);
 };
