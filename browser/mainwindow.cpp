@@ -12,6 +12,7 @@
 #include "device/devicewidget.h"
 #include "device/syncdlg.h"
 #include "report/reportdocument.h"
+#include "upload/ui/uploaddlg.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -44,10 +45,9 @@ MainWindow::MainWindow(QWidget* parent)
     ui->treeView->setIconSize(QSize(24, 24));
     ui->btnShare->show();
 
-    // Upload, settings and the about box come with their own dialogs; until
-    // then their buttons are shown but not offered.
-    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare), static_cast<QWidget*>(ui->btnSetting),
-                             static_cast<QWidget*>(ui->btnAbout)})
+    // Settings and the about box come with their own dialogs; until then
+    // their buttons are shown but not offered.
+    for (QWidget* pending : {static_cast<QWidget*>(ui->btnSetting), static_cast<QWidget*>(ui->btnAbout)})
         pending->setEnabled(false);
 
     m_syncDlg = new SyncDlg(this);
@@ -225,6 +225,7 @@ void MainWindow::on_btnPDF_clicked()
 
 void MainWindow::on_btnShare_clicked()
 {
+    UploadDlg::shareDevice(this, m_currentSn);
 }
 
 void MainWindow::onConnectChanged(QStringList lostConn, QStringList newConn)
