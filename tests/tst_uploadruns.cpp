@@ -61,6 +61,8 @@ private slots:
     void singleRunAnswers_data();
     void singleRunAnswers();
     void singleRunCancelled();
+    void errorTextHidesUrlPassword_data();
+    void errorTextHidesUrlPassword();
     void singleRunFakeProgress();
 
     void deviceRun_data();
@@ -182,6 +184,42 @@ void TestUploadRuns::singleRunCancelled()
     QCOMPARE(r.code, 2);
     QCOMPARE(r.text, QString());
     QVERIFY2(r.ms < 10000, qPrintable(QString::number(r.ms)));
+}
+
+void TestUploadRuns::errorTextHidesUrlPassword_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("server error") << "/status/500";
+    QTest::newRow("closed") << "/close";
+}
+
+// A password typed into the URL stays out of the message and the log.
+void TestUploadRuns::errorTextHidesUrlPassword()
+{
+    QFETCH(QString, path);
+    QUrl url = m_server.url(path);
+    url.setUserName("account");
+    url.setPassword("Secret-In-Url");
+    AppConfig::instance()->setUrl(url.toString());
+    QStringList log;
+    static QStringList* s_log = nullptr;
+    s_log = &log;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { *s_log << msg; });
+    SingleUploadHelper run;
+    QSignalSpy finished(&run, &UploadBase::uploadFinish);
+    run.startUpload(new SingleUploadInput {FUNC_ECG, m_ecgSn, kKey, ReportSnapshot()});
+    const bool ended = finished.size() == 1 || finished.wait(30000);
+    qInstallMessageHandler(previous);
+    QVERIFY(ended);
+    int code = -1;
+    QString text;
+    run.getResult(code, text);
+    QCOMPARE(code, 256);
+    QVERIFY2(!text.contains("Secret-In-Url"), qPrintable(text));
+    QVERIFY(!log.isEmpty());
+    for (const QString& line : qAsConst(log))
+        QVERIFY2(!line.contains("Secret-In-Url"), qPrintable(line));
 }
 
 // The bar goes up 4 a second and stops at 100 until the answer arrives.

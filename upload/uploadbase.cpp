@@ -122,8 +122,18 @@ UploadBase::Outcome UploadBase::examine(QNetworkReply* reply, int* error, QStrin
     if (code == QNetworkReply::OperationCanceledError && reply->property(kCancelledByRun).toBool())
         return Outcome::Cancelled;
     if (code != QNetworkReply::NoError) {
-        if (errorText)
-            *errorText = reply->errorString();
+        if (errorText) {
+            // Qt names the URL in its texts; a password typed into it must
+            // not reach the message or the log.
+            QString text = reply->errorString();
+            const QUrl url = reply->request().url();
+            if (!url.password().isEmpty()) {
+                for (QUrl::FormattingOptions form : {QUrl::FormattingOptions(QUrl::PrettyDecoded),
+                                                     QUrl::FormattingOptions(QUrl::FullyEncoded)})
+                    text.replace(url.toString(form), url.toString(form | QUrl::RemovePassword));
+            }
+            *errorText = text;
+        }
         return Outcome::Failed;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
