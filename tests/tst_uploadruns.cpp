@@ -283,6 +283,7 @@ void TestUploadRuns::deviceRun()
     auto slm = zeroed<SlmRecord>(dateTime(2016, 3, 2, 22, 0, 0));
     slm.totalTime = 600;
     DbOperator::instance()->insertSlm(sn, {slm});
+    QVERIFY(writeFile(folder(sn, FUNC_SLM) + "/20160302220000", QByteArray(600, char(95))));
     auto oxi = zeroed<OxiRecord>(dateTime(2016, 3, 3, 9, 0, 0)); // never uploaded
     DbOperator::instance()->insertOxi(sn, {oxi});
     const UserInfo u = user(sn, "Spot", 0, QDate(1980, 1, 1), 170, 700);
@@ -308,25 +309,43 @@ void TestUploadRuns::deviceRun()
     }
     measurements.sort();
     QCOMPARE(measurements, QStringList({"2", "3", "4"}));
+    // The report images, painted ahead of the posts, are the files left in
+    // the wave folders.
+    for (const UploadTestServer::Request& q : m_server.requests()) {
+        const QString measurement = q.text("Measurement");
+        const QString image = measurement == "2"   ? folder(sn, FUNC_ECG) + "/20160301080509_1.jpg"
+                              : measurement == "4" ? folder(sn, FUNC_SLM) + "/20160302220000.jpg"
+                                                   : QString();
+        if (image.isEmpty()) {
+            QVERIFY(!q.part("ECGImage"));
+            continue;
+        }
+        QVERIFY2(q.part("ECGImage"), qPrintable(measurement));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(q.part("ECGImage")->data, file.readAll());
+    }
 }
 
 // A measurement whose file cannot be read is not posted without it and
 // counts as failed; the others go up.
 void TestUploadRuns::deviceRunWithUnsendableForm()
 {
-    const QString sn = deviceWithEcgs(3);
+    const QString sn = deviceWithEcgs(4);
     const QString dir = folder(sn, FUNC_ECG);
     const QStringList waves = QDir(dir).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(waves.size(), 3);
+    QCOMPARE(waves.size(), 4);
+    // One wave that cannot be read, one page image that cannot be written.
     QVERIFY(QFile::remove(dir + "/" + waves.at(1)));
     QVERIFY(QDir().mkpath(dir + "/" + waves.at(1)));
+    QVERIFY(QDir().mkpath(dir + "/" + waves.at(2) + "_1.jpg"));
 
     m_server.clear();
     const Run r = runDevice(sn, "/");
     QCOMPARE(r.code, 3);
     QCOMPARE(r.text, QStringLiteral("Some data upload failed."));
     QCOMPARE(m_server.requestCount(), 2);
-    QCOMPARE(r.progress.last(), qMakePair(6, 6));
+    QCOMPARE(r.progress.last(), qMakePair(8, 8));
 
     const Run none = runDevice(freshSerial("EMPTY"), "/");
     QCOMPARE(none.code, 1);

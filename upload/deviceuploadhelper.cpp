@@ -13,6 +13,13 @@
 DeviceUploadHelper::DeviceUploadHelper(QObject* parent)
     : HalvienUploadBase(parent)
 {
+    m_painters.setMaxThreadCount(kPainters);
+}
+
+DeviceUploadHelper::~DeviceUploadHelper()
+{
+    // Its jobs report back to this object.
+    m_painters.waitForDone();
 }
 
 void DeviceUploadHelper::startUpload(void* data)
@@ -36,7 +43,7 @@ void DeviceUploadHelper::startUpload(void* data)
     qDebug().noquote() << "upload:" << m_total << "measurements of" << m_sn << "to"
                        << url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
     emit uploadProgress(0, 2 * m_total);
-    postMore();
+    pump();
 }
 
 void DeviceUploadHelper::emitProgress()
@@ -44,29 +51,77 @@ void DeviceUploadHelper::emitProgress()
     emit uploadProgress(m_built + m_finished, 2 * m_total);
 }
 
-void DeviceUploadHelper::postMore()
+void DeviceUploadHelper::pump()
 {
-    while (repliesInFlight() < kFormsInFlight && m_next < m_total && !isCancelled()) {
-        const Item item = m_items.at(m_next++);
-        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QString error;
-        const bool built = fillForm(form, item.checkFunc, m_sn, item.flowid.left(14), &error);
-        ++m_built;
-        if (!built) {
-            // Sending it without the file would report it uploaded.
-            qWarning().noquote() << "upload: measurement" << item.flowid << "not sent:" << error;
-            delete form;
-            ++m_failed;
-            ++m_finished;
-            emitProgress();
-            continue;
-        }
-        emitProgress();
-        post(url(), form);
-        ++m_posted;
-        m_peakInFlight = qMax(m_peakInFlight, repliesInFlight());
+    while (postReady() || prepareNext()) {
     }
     finishIfDone();
+}
+
+bool DeviceUploadHelper::postReady()
+{
+    if (isCancelled() || m_ready.isEmpty() || repliesInFlight() >= kFormsInFlight)
+        return false;
+    const Item item = m_items.at(m_ready.dequeue());
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QString error;
+    const bool built = fillForm(form, item.checkFunc, m_sn, item.flowid.left(14), &error);
+    ++m_built;
+    if (!built) {
+        delete form;
+        countFailedBuild(item, error);
+        return true;
+    }
+    emitProgress();
+    post(url(), form);
+    ++m_posted;
+    m_peakInFlight = qMax(m_peakInFlight, repliesInFlight());
+    return true;
+}
+
+bool DeviceUploadHelper::prepareNext()
+{
+    if (isCancelled() || m_next >= m_total || m_painting >= kPainters || m_ready.size() + m_painting >= kPaintedAhead)
+        return false;
+    const int index = m_next++;
+    const Item item = m_items.at(index);
+    ReportJob job;
+    QString error;
+    if (!reportJob(item.checkFunc, m_sn, item.flowid.left(14), &job, &error)) {
+        ++m_built;
+        countFailedBuild(item, error);
+        return true;
+    }
+    if (job.kind == ReportJob::Kind::None) {
+        m_ready.enqueue(index);
+        return true;
+    }
+    ++m_painting;
+    m_painters.start([this, index, job]() {
+        const QStringList files = paint(job);
+        QMetaObject::invokeMethod(
+            this, [this, index, key = job.key, files]() { onPainted(index, key, files); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void DeviceUploadHelper::onPainted(int index, const QString& key, const QStringList& files)
+{
+    --m_painting;
+    // Also when painting failed: the build then counts the measurement as
+    // failed instead of painting again.
+    setPainted(key, files);
+    m_ready.enqueue(index);
+    pump();
+}
+
+void DeviceUploadHelper::countFailedBuild(const Item& item, const QString& error)
+{
+    // Sending it without the file would report it uploaded.
+    qWarning().noquote() << "upload: measurement" << item.flowid << "not sent:" << error;
+    ++m_failed;
+    ++m_finished;
+    emitProgress();
 }
 
 void DeviceUploadHelper::replyFinish(QNetworkReply* reply)
@@ -86,14 +141,14 @@ void DeviceUploadHelper::replyFinish(QNetworkReply* reply)
         ++m_failed;
     }
     emitProgress();
-    postMore();
+    pump();
 }
 
 void DeviceUploadHelper::finishIfDone()
 {
-    if (m_done || repliesInFlight() > 0)
+    if (m_done || repliesInFlight() > 0 || m_painting > 0)
         return;
-    if (!isCancelled() && m_next < m_total)
+    if (!isCancelled() && (m_next < m_total || !m_ready.isEmpty()))
         return;
     m_done = true;
     releaseDatabase();

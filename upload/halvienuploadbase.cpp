@@ -117,14 +117,15 @@ ReportData storedReport(int checkFunc, const void* record, const EcgWave& wave, 
     return data;
 }
 
-// One JPG per report page into the wave folder, sent as ECGImage,
-// ECGImage2, ... under their own file names.
-bool addPageImages(QHttpMultiPart* form, const ReportData& data, const QString& folder, const QString& flowid,
-                   QString* error)
+QString jobKey(int checkFunc, const QString& checktime)
 {
-    const QStringList pages = ReportRenderer::renderUploadImages(data, folder);
-    if (pages.isEmpty())
-        return fail(error, QStringLiteral("the report pages of %1 could not be written to %2").arg(flowid, folder));
+    return QString::number(checkFunc) + QLatin1Char(':') + checktime;
+}
+
+// The report pages, sent as ECGImage, ECGImage2, ... under their own file
+// names.
+bool addPageImages(QHttpMultiPart* form, const QStringList& pages, QString* error)
+{
     for (int i = 0; i < pages.size(); ++i) {
         const QString name = QStringLiteral("ECGImage%1").arg(i == 0 ? QString() : QString::number(i + 1));
         if (UploadBase::addFilePart(form, name, pages.at(i), QString(), error) != UploadBase::FilePart::Added)
@@ -257,6 +258,52 @@ void HalvienUploadBase::addAccount(QHttpMultiPart* form) const
     addTextPart(form, QStringLiteral("Password"), m_pwd);
 }
 
+QStringList HalvienUploadBase::paint(const ReportJob& job)
+{
+    switch (job.kind) {
+    case ReportJob::Kind::Pages:
+        return ReportRenderer::renderUploadImages(job.report.ecgData(), job.target);
+    case ReportJob::Kind::Report:
+        return ReportRenderer::renderReportJpg(job.report.ecgData(), job.target) ? QStringList {job.target}
+                                                                                  : QStringList();
+    case ReportJob::Kind::Sleep:
+        return ReportRenderer::renderSleepReportJpg(job.report.sleepData(), job.target) ? QStringList {job.target}
+                                                                                         : QStringList();
+    case ReportJob::Kind::None:
+        break;
+    }
+    return QStringList();
+}
+
+HalvienUploadBase::Painted HalvienUploadBase::paintStep(ReportJob job, QStringList* files)
+{
+    if (m_collecting) {
+        m_collected = std::move(job);
+        return Painted::Collected;
+    }
+    const auto ahead = m_painted.find(job.key);
+    if (ahead != m_painted.end()) {
+        *files = ahead.value();
+        m_painted.erase(ahead);
+    } else {
+        *files = paint(job);
+    }
+    return files->isEmpty() ? Painted::Failed : Painted::Done;
+}
+
+bool HalvienUploadBase::reportJob(int checkFunc, const QString& sn, const QString& checktime, ReportJob* job,
+                                  QString* error)
+{
+    QHttpMultiPart scratch(QHttpMultiPart::FormDataType);
+    m_collecting = true;
+    m_collected = ReportJob();
+    const bool built = fillForm(&scratch, checkFunc, sn, checktime, error);
+    m_collecting = false;
+    *job = std::move(m_collected);
+    m_collected = ReportJob();
+    return built || job->kind != ReportJob::Kind::None;
+}
+
 bool HalvienUploadBase::fillForm(QHttpMultiPart* form, int checkFunc, const QString& sn, const QString& checktime,
                                  QString* error)
 {
@@ -344,7 +391,17 @@ bool HalvienUploadBase::buildEcgForm(QHttpMultiPart* form, int checkFunc, const 
     const ReportData data = shown ? shown->ecgData()
                                   : storedReport(checkFunc, record.constData(), wave, &patient, sn, device.model,
                                                  m_celsius);
-    return addPageImages(form, data, folder, flowid, error);
+    QStringList pages;
+    switch (paintStep({ReportJob::Kind::Pages, ReportSnapshot::ofEcg(data), folder, jobKey(checkFunc, checktime)},
+                      &pages)) {
+    case Painted::Collected:
+        return false;
+    case Painted::Failed:
+        return fail(error, QStringLiteral("the report pages of %1 could not be written to %2").arg(flowid, folder));
+    case Painted::Done:
+        break;
+    }
+    return addPageImages(form, pages, error);
 }
 
 bool HalvienUploadBase::buildDailyCheckForm(QHttpMultiPart* form, const QString& sn, const QString& checktime,
@@ -398,8 +455,16 @@ bool HalvienUploadBase::buildDailyCheckForm(QHttpMultiPart* form, const QString&
         const ReportData data =
             shown ? shown->ecgData() : storedReport(FUNC_DAILY, &r, wave, &patient, sn, device.model, m_celsius);
         const QString jpg = folder + QLatin1Char('/') + checktime + QStringLiteral(".jpg");
-        if (!ReportRenderer::renderReportJpg(data, jpg))
+        QStringList written;
+        switch (paintStep({ReportJob::Kind::Report, ReportSnapshot::ofEcg(data), jpg, jobKey(FUNC_DAILY, checktime)},
+                          &written)) {
+        case Painted::Collected:
+            return false;
+        case Painted::Failed:
             return fail(error, QStringLiteral("the report of %1 could not be written to %2").arg(flowid, jpg));
+        case Painted::Done:
+            break;
+        }
         if (addFilePart(form, QStringLiteral("ECGImage"), jpg, QStringLiteral("ECGImage.jpg"), error)
             != FilePart::Added)
             return fail(error, QStringLiteral("the report %1 could not be added").arg(jpg));
@@ -455,7 +520,19 @@ bool HalvienUploadBase::buildSpotCheckForm(QHttpMultiPart* form, const QString& 
             const ReportSnapshot* shown = overrideFor(FUNC_SPOT, sn, checktime);
             const ReportData data =
                 shown ? shown->ecgData() : storedReport(FUNC_SPOT, &r, wave, &patient, sn, device.model, m_celsius);
-            if (!addPageImages(form, data, folder, flowid, error))
+            QStringList pages;
+            switch (paintStep({ReportJob::Kind::Pages, ReportSnapshot::ofEcg(data), folder,
+                               jobKey(FUNC_SPOT, checktime)},
+                              &pages)) {
+            case Painted::Collected:
+                return false;
+            case Painted::Failed:
+                return fail(error,
+                            QStringLiteral("the report pages of %1 could not be written to %2").arg(flowid, folder));
+            case Painted::Done:
+                break;
+            }
+            if (!addPageImages(form, pages, error))
                 return false;
         }
     }
@@ -525,8 +602,16 @@ bool HalvienUploadBase::buildSlmForm(QHttpMultiPart* form, const QString& sn, co
         data.deviceModel = deviceOf(sn).model;
     }
     const QString jpg = trendPath + QStringLiteral(".jpg");
-    if (!ReportRenderer::renderSleepReportJpg(data, jpg))
+    QStringList written;
+    switch (paintStep({ReportJob::Kind::Sleep, ReportSnapshot::ofSleep(data), jpg, jobKey(FUNC_SLM, checktime)},
+                      &written)) {
+    case Painted::Collected:
+        return false;
+    case Painted::Failed:
         return fail(error, QStringLiteral("the sleep report of %1 could not be written to %2").arg(flowid, jpg));
+    case Painted::Done:
+        break;
+    }
     if (addFilePart(form, QStringLiteral("ECGImage"), jpg, QStringLiteral("ECGImage.jpg"), error) != FilePart::Added)
         return fail(error, QStringLiteral("the sleep report %1 could not be added").arg(jpg));
     return addFile(form, QStringLiteral("SpO2Raw"), trendPath, checktime, error)

@@ -5,7 +5,9 @@
 #include "report/reportsnapshot.h"
 #include "upload/uploadbase.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class DbOperator;
@@ -54,6 +56,28 @@ public:
     // measurement instead of pages painted from the stored data.
     void setReportOverride(const ReportSnapshot& report) { m_override = report; }
 
+    // The report images of a form: painted where the builder gets to them,
+    // or ahead of time on another thread (device runs).
+    struct ReportJob {
+        enum class Kind {
+            None,
+            // One JPG per page into the folder target.
+            Pages,
+            // The whole ECG-family report as the one JPG target.
+            Report,
+            // The sleep report as the JPG target.
+            Sleep,
+        };
+        Kind kind = Kind::None;
+        ReportSnapshot report;
+        QString target;
+        // The measurement: type and check time.
+        QString key;
+    };
+    // Any thread. The files written, in order; empty when one of them could
+    // not be written.
+    static QStringList paint(const ReportJob& job);
+
     // "1hour2minute5second", "2minute5second". The unit words are the
     // service's, never translated.
     static QString durationText(quint32 seconds);
@@ -68,6 +92,15 @@ public:
     QUrl url() const { return m_url; }
 
 protected:
+    // Runs the measurement's builder up to its report images and returns
+    // what it would paint there (kind None: it paints nothing). False, with
+    // the reason, when the form cannot be built at all.
+    bool reportJob(int checkFunc, const QString& sn, const QString& checktime, ReportJob* job,
+                   QString* error = nullptr);
+    // Files painted ahead for job.key (empty: painting failed). The next
+    // build of that measurement sends them instead of painting.
+    void setPainted(const QString& key, const QStringList& files) { m_painted.insert(key, files); }
+
     // The run's database connection, made in the calling (worker) thread on
     // first use.
     DbOperator* database();
@@ -87,6 +120,17 @@ private:
     const ReportSnapshot* overrideFor(int checkFunc, const QString& sn, const QString& checktime) const;
     void addAccount(QHttpMultiPart* form) const;
 
+    enum class Painted {
+        Done,
+        // reportJob() asked for the job: the builder stops here.
+        Collected,
+        Failed,
+    };
+    Painted paintStep(ReportJob job, QStringList* files);
+
     DbOperator* m_db = nullptr;
     ReportSnapshot m_override;
+    bool m_collecting = false;
+    ReportJob m_collected;
+    QHash<QString, QStringList> m_painted;
 };

@@ -22,9 +22,9 @@ class UploadBase : public QObject
     Q_OBJECT
 
 public:
-    // Seconds without a byte moving before a request is given up: a server
-    // that accepts the connection and never answers would otherwise keep
-    // the modal upload dialog open for ever.
+    // How long (ms) a request may go without a byte moving before it is
+    // given up: a server that accepts the connection and never answers
+    // would otherwise keep the modal upload dialog open for ever.
     static constexpr int kDefaultTransferTimeoutMs = 60000;
 
     explicit UploadBase(QObject* parent = nullptr);
