@@ -9,7 +9,8 @@
 //   bare       QNetworkAccessManager posts of the same bodies (the same text
 //              parts, the wave file and the page image the run wrote), six
 //              in flight, read from memory: what the network costs
-//   paint      the page images alone, painted and written as the run does
+//   paint      the page images alone, painted and written as the run does,
+//              on one thread: the work the bare posts do not do
 //
 // and the files open in the process at the peak of each run (counted in
 // /proc/self/fd every few milliseconds), for a device of 100 recordings and
@@ -335,9 +336,8 @@ int main(int argc, char** argv)
     std::printf("  device run              %8.1f s   (code %d)\n", run.ms / 1000.0, run.code);
     std::printf("  bare posts, same bodies %8.1f s   (%d failed)\n", bare.ms / 1000.0, bare.code);
     std::printf("  ratio                   %8.2f\n", double(run.ms) / qMax<qint64>(1, bare.ms));
-    std::printf("  painting the pages alone%8.1f s   (%.0f ms a page)\n", paint / 1000.0, double(paint) / count);
-    std::printf("  ratio without painting  %8.2f   ((run - paint) / bare)\n",
-                double(run.ms - paint) / qMax<qint64>(1, bare.ms));
+    std::printf("  painting the pages alone%8.1f s   (%.0f ms a page, one thread)\n", paint / 1000.0,
+                double(paint) / count);
     std::printf("\nopen files at the peak (before the run)\n");
     std::printf("  device run, 100         %5d (%d)\n", smallRun.peakFiles, smallRun.before);
     std::printf("  device run, %-4d        %5d (%d)\n", count, run.peakFiles, run.before);
