@@ -13,6 +13,9 @@
 #include "device/ui/devicewidget.h"
 #include "device/ui/syncdlg.h"
 #include "report/reportdocument.h"
+#include "report/ui/reportviewer.h"
+#include "report/ui/slmreportviewer.h"
+#include "upload/ui/uploaddlg.h"
 
 #include <QAtomicPointer>
 #include <QCloseEvent>
@@ -75,10 +78,6 @@ MainWindow::MainWindow(QWidget* parent)
     ui->treeView->setIconSize(QSize(24, 24));
     ui->btnShare->show();
 
-    // The upload comes with its own dialog; until then its button is shown
-    // but not offered.
-    for (QWidget* pending : {static_cast<QWidget*>(ui->btnShare)})
-        pending->setEnabled(false);
     ui->btnSetting->setEnabled(g_settingsMaker.loadAcquire() != nullptr);
     ui->btnAbout->setEnabled(g_aboutMaker.loadAcquire() != nullptr);
 
@@ -98,6 +97,16 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     connect(ui->treeView, &TreeViewST::selectItemChanged, this, &MainWindow::onTreeSelectItemChanged);
+    // A report viewer's Share button uploads the measurement it shows, with
+    // the pages as the viewer paints them.
+    connect(m_controller, &CheckDispController::reportViewerOpened, this, [](ReportViewerBase* viewer) {
+        connect(viewer, &ReportViewerBase::shareRequested, viewer, [viewer]() {
+            if (auto* ecg = qobject_cast<ReportViewer*>(viewer))
+                UploadDlg::shareMeasurement(ecg, ecg->reportData());
+            else if (auto* night = qobject_cast<SlmReportViewer*>(viewer))
+                UploadDlg::shareMeasurement(night, night->reportData());
+        });
+    });
     connect(m_controller, &CheckDispController::deleteCheckItem, this, &MainWindow::onDeleteCheckItem,
             Qt::DirectConnection);
     connect(m_syncDlg, &SyncDlg::downloadEnd, this, &MainWindow::onDownloadEnd);
@@ -259,6 +268,7 @@ void MainWindow::on_btnPDF_clicked()
 
 void MainWindow::on_btnShare_clicked()
 {
+    UploadDlg::shareDevice(this, m_currentSn);
 }
 
 void MainWindow::onConnectChanged(QStringList lostConn, QStringList newConn)

@@ -14,8 +14,9 @@ RUN_PACKAGES=(
     libhidapi-dev libsqlite3-dev fonts-noto-cjk fonts-dejavu-core
 )
 # Further packages for the tests: an X server and xdotool for the end-to-end tests,
-# PDF tools, clang with libFuzzer for the fuzz targets.
-TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang)
+# PDF tools, clang with libFuzzer for the fuzz targets, python3 for the
+# loopback upload server.
+TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang python3)
 
 missing_packages() {
     local pkg

@@ -18,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardItemModel>
 
 using namespace cardtest;
@@ -188,6 +189,36 @@ private slots:
         emit w.syncDialog()->connectChange({}, {"TAL1"});
         QTRY_VERIFY(w.syncDialog()->isVisible());
         w.syncDialog()->hide();
+    }
+
+    // A report opened from the list offers Share, which goes to the upload:
+    // with no account set up, the user is asked for one first.
+    void reportShareGoesToTheUpload()
+    {
+        fill();
+        EcgRecord e = record<EcgRecord>();
+        e.way = 1;
+        e.dt.minute = 30;
+        QVERIFY(writeFile(waveFile("ORB1", "ecg", CheckHelper::formatCheckTime(&e.dt, QString())),
+                          ecgWaveBytes(ecgHeader(10), QVector<qint16>(2500, 100))));
+        AppConfig::instance()->setUrl(QString());
+        MainWindow w;
+        w.show();
+        w.treeView()->setCurrentIndex(childWithFunc(w.treeBuilder().deviceNode("ORB1"), FUNC_ECG)->index());
+        QPointer<ReportViewerBase> viewer;
+        connect(w.controller(), &CheckDispController::reportViewerOpened, this,
+                [&viewer](ReportViewerBase* v) { viewer = v; });
+        w.listWidget()->item(0)->setSelected(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.listWidget(), &enter);
+        QVERIFY(viewer);
+        auto* share = viewer->findChild<QPushButton*>("btnShare");
+        QVERIFY(share);
+        QVERIFY(share->isEnabled());
+        MessageBoxAnswerer ok(QMessageBox::Ok);
+        QTest::mouseClick(share, Qt::LeftButton);
+        QCOMPARE(ok.texts, QStringList {"Before upload data, set the URL, userid and password."});
+        viewer->close();
     }
 
     void downloadOfNewDeviceAddsItOnTop()

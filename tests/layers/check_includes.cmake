@@ -24,6 +24,7 @@ set(folders
     browser=ui
     device/ui=ui
     report/ui=ui
+    upload/ui=ui
     app=shell)
 
 if(NOT SOURCE_DIR)
