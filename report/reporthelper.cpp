@@ -6,6 +6,7 @@
 #include "report/labelvaluewriter.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QLineF>
 #include <QPaintEngine>
@@ -13,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -159,7 +161,59 @@ void ReportHelper::paintFollowingPage(const QRectF& page, int pageIndex)
     drawFooter(grid, content, pageIndex, m_showVersionOnAllPages);
 }
 
+namespace {
+
+// The grid last painted on this thread, on white, with a margin for the
+// lines' caps.
+struct PaintedGrid {
+    qreal halfSquares = 0;
+    float scale = 0;
+    QSize size;
+    QImage image;
+};
+
+thread_local PaintedGrid t_paintedGrid;
+
+constexpr int kGridMargin = 2;
+
+} // namespace
+
 void ReportHelper::drawGrid(qreal halfSquares, const QRectF& rect)
+{
+    if (!m_reuseGrid || !gridCanBeCopied(rect)) {
+        paintGridLines(halfSquares, rect);
+        return;
+    }
+    const QRect area = rect.toRect().adjusted(-kGridMargin, -kGridMargin, kGridMargin, kGridMargin);
+    PaintedGrid& grid = t_paintedGrid;
+    if (grid.image.isNull() || grid.halfSquares != halfSquares || grid.scale != scale() || grid.size != area.size()) {
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHints(m_painter->renderHints());
+        painter.translate(-area.topLeft());
+        QPainter* const pagePainter = m_painter;
+        m_painter = &painter;
+        paintGridLines(halfSquares, rect);
+        m_painter = pagePainter;
+        painter.end();
+        grid = {halfSquares, scale(), area.size(), image};
+    }
+    m_painter->drawImage(area.topLeft(), grid.image);
+}
+
+bool ReportHelper::gridCanBeCopied(const QRectF& rect) const
+{
+    // A copy is exact only where the lines would fall on the same pixels
+    // over the same white: an image, moved by whole pixels, nothing blended.
+    const QPaintEngine* engine = m_painter->paintEngine();
+    const QTransform& t = m_painter->deviceTransform();
+    return engine && engine->type() == QPaintEngine::Raster && t.type() <= QTransform::TxTranslate
+        && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) && QRectF(rect.toRect()) == rect
+        && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0;
+}
+
+void ReportHelper::paintGridLines(qreal halfSquares, const QRectF& rect)
 {
     const int squaresDown = int(2 * halfSquares);
     const int squaresAcross = 35;

@@ -39,6 +39,12 @@ public:
     void paintPage(QRectF pageRect, int pageIndex) override;
     void applyScale() override;
 
+    // Paints the grid once and copies it onto every later page with the same
+    // grid, when the painter draws into an image at whole pixels (for runs
+    // that paint many pages in a row: the copy, 7 MB at the JPG scale, stays
+    // with the thread until it ends). The pages come out the same to the pixel.
+    void setReuseGrid(bool reuse) { m_reuseGrid = reuse; }
+
     const ReportData& data() const { return m_data; }
     // The 7-second rows the recording needs.
     int rowCount() const { return m_rowCount; }
@@ -67,6 +73,8 @@ private:
     void paintFirstPage(const QRectF& page);
     void paintFollowingPage(const QRectF& page, int pageIndex);
     void drawGrid(qreal halfSquares, const QRectF& rect);
+    void paintGridLines(qreal halfSquares, const QRectF& rect);
+    bool gridCanBeCopied(const QRectF& rect) const;
     void fillGridLines(const QVector<QLineF>& lines, const QPen& pen);
     void drawCalibrationPulse(const QRectF& rect);
     void drawStrip(const QRectF& rect, const qint16* samples, int count, int rows);
@@ -88,6 +96,7 @@ private:
     ReportData m_data;
     int m_rowCount = 0;
     bool m_showVersionOnAllPages = false;
+    bool m_reuseGrid = false;
 
     QPen m_minorGridPen;
     QPen m_majorGridPen;

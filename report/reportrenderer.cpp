@@ -65,12 +65,23 @@ QImage ReportRenderer::pageImage(const ReportData& data, int pageIndex)
     if (!helper.setData(data) || pageIndex < 0 || pageIndex >= helper.pageCount())
         return QImage();
     QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    if (image.isNull()) {
+        qWarning() << "no memory for a report page image";
+        return image;
+    }
+    paintPageInto(image, helper, pageIndex);
+    return image;
+}
+
+void ReportRenderer::paintPageInto(QImage& image, ReportHelper& helper, int pageIndex)
+{
+    // The page is filled white before anything is painted on it, so the
+    // image needs no filling of its own.
     QPainter painter(&image);
     beginImagePainter(painter);
     helper.setPainter(&painter);
     helper.paintPage(QRectF(0, 0, kPageWidth, kPageHeight), pageIndex);
-    return image;
+    helper.setPainter(nullptr);
 }
 
 bool ReportRenderer::writeJpg(const QImage& image, const QString& path)
@@ -122,6 +133,8 @@ QStringList ReportRenderer::renderUploadImages(const ReportData& data, const QSt
         dir += QLatin1Char('/');
 
     ReportHelper helper;
+    helper.setScale(kJpgScale);
+    helper.setReuseGrid(true);
     if (!helper.setData(data)) {
         qWarning() << "no report images for a measurement of type" << data.checkType;
         return QStringList();
@@ -131,10 +144,21 @@ QStringList ReportRenderer::renderUploadImages(const ReportData& data, const QSt
         qWarning() << "no report images for a measurement without a valid time";
         return QStringList();
     }
+    // An upload paints page after page: they all go into one image kept for
+    // the thread, as a fresh 9 MB image costs the kernel a fifth of a page's
+    // painting to hand out zeroed.
+    thread_local QImage t_canvas;
+    if (t_canvas.size() != QSize(kPageWidth, kPageHeight))
+        t_canvas = QImage(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    if (t_canvas.isNull()) {
+        qWarning() << "no memory for a report page image";
+        return QStringList();
+    }
     QStringList paths;
     for (int i = 0; i < helper.pageCount(); ++i) {
         const QString path = dir + QStringLiteral("%1_%2.jpg").arg(key).arg(i + 1);
-        if (!writeJpg(pageImage(data, i), path)) {
+        paintPageInto(t_canvas, helper, i);
+        if (!writeJpg(t_canvas, path)) {
             for (const QString& written : qAsConst(paths))
                 QFile::remove(written);
             return QStringList();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class ReportHelper;
+
 // Report pages as JPG files, without a window: the viewers' "Save as JPG"
 // and the report images the upload posts with a measurement. Every page is
 // painted at 6 pixels per millimetre (1260 x 1782 pixels for A4).
@@ -41,4 +43,7 @@ public:
     static QStringList renderUploadImages(const ReportData& data, const QString& folder);
 
     static bool writeJpg(const QImage& image, const QString& path);
+
+private:
+    static void paintPageInto(QImage& image, ReportHelper& helper, int pageIndex);
 };

@@ -6,12 +6,14 @@
 #include "catalogue/checkfunc.h"
 #include "app/base/privatefiles.h"
 #include "report/reportdocument.h"
+#include "report/reporthelper.h"
 #include "report/reportrenderer.h"
 #include "report/reportsnapshot.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -112,6 +114,7 @@ private slots:
     void uploadImagesOnePerPage_data();
     void uploadImagesOnePerPage();
     void uploadImagesAllOrNothing();
+    void copiedGridIsThePaintedGrid();
     void privateFilesRefuseLinks();
     void pdfOfSeveralReports();
     void pdfThatCannotBeWritten();
@@ -219,6 +222,43 @@ void TestReportRenderer::uploadImagesAllOrNothing()
 
     report.ecg.dt.month = 13;
     QVERIFY(ReportRenderer::renderUploadImages(report.data(), m_dir.path()).isEmpty());
+}
+
+// Pages of several layouts in a row, each painted with the grid copied from
+// the one painted before (where the layout allows) and painted afresh: the
+// same pixels, also where the painter is off the whole pixels.
+void TestReportRenderer::copiedGridIsThePaintedGrid()
+{
+    Report report(20000);
+    for (int i = 0; i < report.samples.size(); ++i)
+        report.samples[i] = qint16((i % 250) < 12 ? 900 : (i % 50) * 8 - 200);
+    struct Page {
+        int type;
+        int index;
+        qreal shift;
+    };
+    const Page pages[] = {{FUNC_ECG, 0, 0},   {FUNC_ECG, 0, 0},   {FUNC_ECG, 1, 0},   {FUNC_DAILY, 0, 0},
+                          {FUNC_ECG, 1, 0},   {FUNC_SPOT, 0, 0},  {FUNC_ECG, 0, 0.5}, {FUNC_ECG, 0, 3}};
+    auto paint = [&](const Page& page, bool reuse) {
+        ReportHelper helper;
+        helper.setScale(ReportRenderer::kJpgScale);
+        helper.setReuseGrid(reuse);
+        helper.setData(report.data(page.type));
+        QImage image(ReportRenderer::kPageWidth, ReportRenderer::kPageHeight, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(page.shift, page.shift);
+        helper.setPainter(&painter);
+        helper.paintPage(QRectF(0, 0, ReportRenderer::kPageWidth, ReportRenderer::kPageHeight), page.index);
+        return image;
+    };
+    for (const Page& page : pages) {
+        const QImage copied = paint(page, true);
+        const QImage painted = paint(page, false);
+        QVERIFY2(copied == painted, qPrintable(QStringLiteral("type %1 page %2 shifted by %3")
+                                                   .arg(page.type).arg(page.index).arg(page.shift)));
+    }
 }
 
 void TestReportRenderer::privateFilesRefuseLinks()
