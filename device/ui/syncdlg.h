@@ -42,6 +42,9 @@ public:
     // The notice below the list (monitors that cannot be used); empty when
     // none is shown.
     QString notice() const;
+    // The command offered below the notice, which the user copies into a
+    // terminal; empty when none is shown.
+    QString fixCommand() const;
 
     // Why the data folder cannot take a download, in one sentence for the
     // user; empty when it can.
@@ -58,6 +61,7 @@ public slots:
     void on_btnDownload_clicked();
     void onItemDoubleClicked(QListWidgetItem* item);
     void on_btnOK_clicked();
+    void on_btnCopyCommand_clicked();
     // Tells, below the list, why attached monitors are not listed.
     void onRefusedChanged(QList<int> reasons);
 
