@@ -176,6 +176,7 @@ private slots:
     void refusedMonitorsAreNoticed();
     void unopenableMonitorIsExplained_data();
     void unopenableMonitorIsExplained();
+    void unopenableMonitorBringsTheDialogUp();
     void noAccessScreenshot_data();
     void noAccessScreenshot();
     void downloadNeedsASelection();
@@ -885,6 +886,41 @@ void TestSyncDlg::unopenableMonitorIsExplained()
     QCOMPARE(m_dlg->cardCount(), 1);
     QCOMPARE(m_dlg->notice(), QString());
     QCOMPARE(m_dlg->fixCommand(), QString());
+}
+
+void TestSyncDlg::unopenableMonitorBringsTheDialogUp()
+{
+    QTemporaryDir rules;
+    UdevRule::setFolders({rules.path()});
+    QWidget window;
+    window.show();
+    auto* dlg = new SyncDlg(&window);
+    dlg->findChild<QTimer*>()->stop();
+    const auto scan = [dlg] {
+        dlg->on_btnRefresh_clicked();
+        QMetaObject::invokeMethod(dlg->manager(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    VirtualMonitor::refuseOpen(VirtualMonitor::attach(orbImage("ORB001")), EACCES);
+    scan();
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->notice().isEmpty());
+
+    // Closed by the user, it stays closed while nothing new happens; a new
+    // problem does not push it over another dialog.
+    dlg->done(QDialog::Accepted);
+    scan();
+    QVERIFY(!dlg->isVisible());
+    QDialog other(&window);
+    other.setModal(true);
+    other.show();
+    QCOMPARE(QApplication::activeModalWidget(), &other);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    VirtualMonitor::refuseOpen(VirtualMonitor::attach(orbImage("ORB002")), EBUSY);
+    scan();
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->notice().contains("another program"));
 }
 
 void TestSyncDlg::noAccessScreenshot_data()

@@ -13,15 +13,17 @@
 #include "device/ui/downloaddevicewidget.h"
 #include "device/udevrule.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QListWidgetItem>
 #include <QTimer>
+
+#include <algorithm>
 
 SyncDlg::SyncDlg(QWidget* parent)
     : QDialog(parent)
@@ -246,11 +248,24 @@ void SyncDlg::onRefusedChanged(QList<int> reasons)
     ui->editFixCommand->setCursorPosition(0);
     ui->editFixCommand->setVisible(!command.isEmpty());
     ui->btnCopyCommand->setVisible(!command.isEmpty());
+
+    // Nothing else shows that a monitor was plugged in: no card comes.
+    const auto isAccessProblem = [](int reason) {
+        return reason == deviceManager::NoAccess || reason == deviceManager::NoAccessDespiteRule
+            || reason == deviceManager::InUse;
+    };
+    const bool newProblem = std::any_of(reasons.cbegin(), reasons.cend(), [&](int reason) {
+        return isAccessProblem(reason) && !m_refusals.contains(reason);
+    });
+    m_refusals = reasons;
+    if (newProblem && !isVisible() && parentWidget() && parentWidget()->isVisible()
+        && !QApplication::activeModalWidget())
+        show();
 }
 
 void SyncDlg::on_btnCopyCommand_clicked()
 {
-    QGuiApplication::clipboard()->setText(ui->editFixCommand->text());
+    QApplication::clipboard()->setText(ui->editFixCommand->text());
 }
 
 QString SyncDlg::dataFolderProblem(const QString& dataDir)

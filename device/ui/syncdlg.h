@@ -62,7 +62,10 @@ public slots:
     void onItemDoubleClicked(QListWidgetItem* item);
     void on_btnOK_clicked();
     void on_btnCopyCommand_clicked();
-    // Tells, below the list, why attached monitors are not listed.
+    // Tells, below the list, why attached monitors are not listed. A
+    // monitor newly plugged in that cannot be opened brings the dialog up
+    // over its visible parent, as a new monitor does, unless another
+    // dialog is open.
     void onRefusedChanged(QList<int> reasons);
 
     void done(int result) override;
@@ -77,4 +80,5 @@ private:
     QTimer* m_timer = nullptr;
     bool downloading = false;
     QString downloadSn;
+    QList<int> m_refusals; // what the notice tells
 };
