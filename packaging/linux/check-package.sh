@@ -85,7 +85,7 @@ grep -q "<release version=\"$version\"" "$scratch/root/usr/share/metainfo/$app_i
 # Every screenshot the metainfo shows is one of docs/screenshots/.
 docs="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs/screenshots" && pwd)"
 shots=$(grep -o '<image>[^<]*</image>' "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" \
-    | sed -e 's#<image>.*/##' -e 's#</image>##')
+    | sed -e 's#</*image>##g' -e 's#.*/##')
 [ -n "$shots" ] || fail "the metainfo shows no screenshot"
 for shot in $shots; do
     [ -f "$docs/$shot" ] || fail "the metainfo shows $shot, which docs/screenshots/ does not have"
