@@ -19,7 +19,7 @@ fail() {
 }
 
 missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian apt-get; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian apt-get file; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -77,14 +77,30 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 dpkg-deb -x "$deb" "$scratch/root"
-desktop-file-validate "$scratch/root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
-grep -q "<release version=\"$version\"" "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" \
+share=$scratch/root/usr/share
+# A size folder holding a picture of another size makes desktops draw the
+# icon blurred or cut off.
+for size in 16 22 24 32 48 64 128 256; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "$png is not a $size x $size PNG: $(file -b "$png")"
+done
+grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "the desktop entry does not name the icon $app_id"
+# A software centre offers the program for the monitor only if the
+# modalias carries the ids that the udev rule gives access to.
+rule=$scratch/root/usr/lib/udev/rules.d/70-halvien-orb.rules
+vendor=$(sed -n 's/.*ATTRS{idVendor}=="\([0-9a-fA-F]*\)".*/\1/p' "$rule" | tr a-f A-F)
+product=$(sed -n 's/.*ATTRS{idProduct}=="\([0-9a-fA-F]*\)".*/\1/p' "$rule" | tr a-f A-F)
+[ -n "$vendor" ] && [ -n "$product" ] || fail "the udev rule names no USB ids"
+grep -qF "<modalias>usb:v${vendor}p${product}d*</modalias>" "$share/metainfo/$app_id.metainfo.xml" \
+    || fail "the metainfo's modalias is not usb:v${vendor}p${product}d*"
+desktop-file-validate "$share/applications/$app_id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+grep -q "<release version=\"$version\"" "$share/metainfo/$app_id.metainfo.xml" \
     || fail "the metainfo's release is not $version"
 
 # Every screenshot the metainfo shows is one of docs/screenshots/.
 docs="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs/screenshots" && pwd)"
-shots=$(grep -o '<image>[^<]*</image>' "$scratch/root/usr/share/metainfo/$app_id.metainfo.xml" \
+shots=$(grep -o '<image>[^<]*</image>' "$share/metainfo/$app_id.metainfo.xml" \
     | sed -e 's#</*image>##g' -e 's#.*/##')
 [ -n "$shots" ] || fail "the metainfo shows no screenshot"
 for shot in $shots; do
