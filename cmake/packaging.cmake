@@ -98,8 +98,9 @@ install(FILES ${halvien_generated}/halvien-orb-browser.1.gz DESTINATION ${CMAKE_
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${halvien_linux}/copyright ${halvien_generated}/changelog.gz
         DESTINATION ${halvien_doc_dir})
 
-# udev reads /usr/lib/udev and /etc/udev only: a system-wide install under
-# /usr/local puts the rule into /etc, where it is seen; any other prefix
+# Not every udev reads /usr/local/lib/udev (eudev and older systemd do
+# not), but all read /etc/udev: a system-wide install under /usr/local
+# puts the rule into /etc, where it is seen; any other prefix
 # (/usr, the package, a home folder) keeps it under the prefix. Decided when
 # installing, because cmake --install --prefix and CPack choose the prefix
 # then.
