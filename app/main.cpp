@@ -27,6 +27,9 @@ int main(int argc, char* argv[])
 
     QtSingleApplication app(argc, argv, true);
     app.setApplicationVersion(QString::fromLatin1(AppConfig::kAppVersion));
+#ifdef HALVIEN_APP_ID
+    QGuiApplication::setDesktopFileName(QStringLiteral(HALVIEN_APP_ID));
+#endif
     const QStringList unknown = CommandLine::unknownOptions(app.arguments());
     if (!unknown.isEmpty()) {
         std::fprintf(stderr, "%s: unknown option: %s (see --help)\n", qPrintable(app.applicationName()),

@@ -5,6 +5,7 @@
 #include "device/devicefiles.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
+#include "device/udevrule.h"
 
 #include <QDebug>
 #include <QDir>
@@ -150,6 +151,33 @@ void deviceManager::refuse(const QString& path, Refusal refusal, const QString& 
     m_refusals.insert(path, refusal);
 }
 
+void deviceManager::forgetRefusal(const QString& path)
+{
+    m_refusedPaths.remove(path);
+    m_refusals.remove(path);
+}
+
+void deviceManager::refuseUnopened(const QString& path, dIdevaz2::OpenFailure failure)
+{
+    switch (failure) {
+    case dIdevaz2::OpenFailure::NoAccess:
+        if (UdevRule::isInstalled())
+            refuse(path, NoAccessDespiteRule, QStringLiteral("no right to open it, although the udev rule is installed"));
+        else
+            refuse(path, NoAccess, QStringLiteral("no right to open it: the udev rule %1 is not installed")
+                                       .arg(UdevRule::fileName()));
+        break;
+    case dIdevaz2::OpenFailure::InUse:
+        refuse(path, InUse, QStringLiteral("another program holds it"));
+        break;
+    default:
+        // A monitor that does not answer or has just gone is tried again at
+        // the next scan, as always.
+        forgetRefusal(path);
+        break;
+    }
+}
+
 void deviceManager::reportRefusals()
 {
     QList<int> reasons;
@@ -185,6 +213,7 @@ bool deviceManager::openNewDevices()
             continue;
         auto* device = new halvienDevice;
         if (!device->openLink(path)) {
+            refuseUnopened(path, device->openFailure());
             delete device;
             continue;
         }
@@ -211,7 +240,7 @@ bool deviceManager::openNewDevices()
             delete device;
             continue;
         }
-        m_refusedPaths.remove(path);
+        forgetRefusal(path);
         connect(device, &halvienDevice::downloadEnd, this, &deviceManager::onDeviceDownloadEnd);
         {
             QMutexLocker lock(&m_listMutex);

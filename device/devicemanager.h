@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include "device/didevaz2.h"
+
 class halvienDevice;
 
 // Keeps the list of connected monitors: every scan drops the ones that no
@@ -27,7 +29,13 @@ public:
     static constexpr int kMaxDevices = 10;
 
     // Why an attached monitor is not listed.
-    enum Refusal { UnknownModel = 1, UnusableSerial = 2 };
+    enum Refusal {
+        UnknownModel = 1,
+        UnusableSerial = 2,
+        NoAccess = 3,            // its device node may not be opened, and the udev rule is missing
+        NoAccessDespiteRule = 4, // the same with the rule installed
+        InUse = 5,               // the system keeps it for another program
+    };
     static constexpr int kRecheckDelayMs = 100;
 
     explicit deviceManager(QObject* parent = nullptr);
@@ -86,6 +94,8 @@ private:
     bool dropDeadDevices();
     bool openNewDevices();
     void refuse(const QString& path, Refusal refusal, const QString& reason);
+    void refuseUnopened(const QString& path, dIdevaz2::OpenFailure failure);
+    void forgetRefusal(const QString& path);
     void reportRefusals();
     bool isListed(const QString& sn) const;
     static void removeDownloadFolder(const QString& path);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -150,6 +151,7 @@ int dIdevaz2::openDevice()
 {
     if (m_handle)
         return ErrNotOpen;
+    m_openFailure = OpenFailure::Other;
     const QStringList paths = enumeratePaths();
     for (const QString& path : paths) {
         if (!claimPath(path))
@@ -167,16 +169,46 @@ int dIdevaz2::openDevicePath(const QString& path)
     ensureHidInit();
     if (!claimPath(path)) {
         qDebug() << "dIdevaz2: device already open in this process:" << path;
+        m_openFailure = OpenFailure::Other;
         return ErrNotOpen;
     }
     return openClaimed(path);
 }
 
+dIdevaz2::OpenFailure dIdevaz2::openFailureFrom(int error, const QString& hidError)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return OpenFailure::NoAccess;
+    case EBUSY:
+        return OpenFailure::InUse;
+    default:
+        break;
+    }
+    // strerror() speaks the user's language, as the backend's text does.
+    const auto says = [&hidError](int code) {
+        const QString text = QString::fromLocal8Bit(std::strerror(code));
+        return !text.isEmpty() && hidError.contains(text);
+    };
+    if (says(EACCES) || says(EPERM))
+        return OpenFailure::NoAccess;
+    if (says(EBUSY))
+        return OpenFailure::InUse;
+    return OpenFailure::Other;
+}
+
 int dIdevaz2::openClaimed(const QString& path)
 {
+    // A stale errno must not be read as the reason of a failure that sets
+    // none (the backend's own allocation failure).
+    errno = 0;
     m_handle = hid_open_path(QFile::encodeName(path).constData());
     if (!m_handle) {
-        qDebug() << "dIdevaz2: hid_open_path failed:" << path << hidErrorText(nullptr);
+        const int error = errno;
+        const QString text = hidErrorText(nullptr);
+        m_openFailure = openFailureFrom(error, text);
+        qDebug() << "dIdevaz2: hid_open_path failed:" << path << text;
         releasePath(path);
         return ErrNotOpen;
     }
@@ -185,8 +217,10 @@ int dIdevaz2::openClaimed(const QString& path)
         // A handle whose probe failed is of no use to anybody; keeping it
         // would also keep the path marked as held.
         releaseHandle();
+        m_openFailure = OpenFailure::NoAnswer;
         return ErrNotOpen;
     }
+    m_openFailure = OpenFailure::None;
     return 0;
 }
 

@@ -50,6 +50,15 @@ public:
         CloseNotOpen = 16,        // closeDevice on a closed link
     };
 
+    // Why the last open failed, as far as the system tells.
+    enum class OpenFailure {
+        None,     // the last open succeeded, or none was tried
+        NoAccess, // the device node may not be opened by this user
+        InUse,    // the system keeps it for another program
+        NoAnswer, // opened, but the monitor did not answer the probe
+        Other,    // gone between enumeration and open, or an error of its own
+    };
+
     static constexpr quint16 kVendorId = 0xC25A;
     static constexpr quint16 kProductId = 0x330E;
     static constexpr int kReportSize = 64;
@@ -87,6 +96,13 @@ public:
     // Opens and probes the monitor at this path; ErrNotOpen when it is held
     // already (nothing is sent to it then) or does not answer.
     int openDevicePath(const QString& path);
+    // Why the last openDevice or openDevicePath failed.
+    OpenFailure openFailure() const { return m_openFailure; }
+    // What a failed hid_open_path means: errno as it returned, and
+    // hid_error(NULL). The text is looked at when errno has been lost: the
+    // hidraw backend puts strerror() of the open's errno into it.
+    static OpenFailure openFailureFrom(int error, const QString& hidError);
+
     // Sends the disconnect command and releases the handle. The receive
     // result (640) or the send error; CloseNotOpen when closed already.
     int closeDevice();
@@ -167,6 +183,7 @@ private:
     QString m_path;
     uchar m_info[kInfoSize] = {};
     bool m_hasInfo = false;
+    OpenFailure m_openFailure = OpenFailure::None;
     uchar m_frame[kFrameSize] = {};
     uchar m_reply[kReplySize] = {};
     QAtomicInt m_abort {0};

@@ -80,6 +80,11 @@ int halvienDevice::openLink(const QString& path)
     return 1;
 }
 
+dIdevaz2::OpenFailure halvienDevice::openFailure() const
+{
+    return m_transport->openFailure();
+}
+
 int halvienDevice::closeLink()
 {
     const int result = m_transport->closeDevice();

@@ -8,9 +8,9 @@
 #include <QString>
 #include <QThread>
 
+#include "device/didevaz2.h"
 #include "device/downloadfailure.h"
 
-class dIdevaz2;
 struct DeviceRecord;
 
 // Held while a device enters its downloading state, and by the device
@@ -42,6 +42,8 @@ public:
     // when path is empty) and starts the worker thread: 1 on success, 0
     // when no monitor answered.
     int openLink(const QString& path = QString());
+    // Why the last openLink failed.
+    dIdevaz2::OpenFailure openFailure() const;
     // Sends the disconnect and releases the link: 0 and state Offline, or,
     // when that failed, the unchanged state.
     int closeLink();

@@ -15,8 +15,10 @@ RUN_PACKAGES=(
 )
 # Further packages for the tests: an X server and xdotool for the end-to-end tests,
 # PDF tools, clang with libFuzzer for the fuzz targets, python3 for the
-# loopback upload server.
-TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang python3)
+# loopback upload server, and what builds the Debian package (dpkg-dev for
+# dpkg-shlibdeps, file for CPack) and checks it.
+TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang python3
+    dpkg-dev file lintian desktop-file-utils appstream)
 
 missing_packages() {
     local pkg

@@ -6,6 +6,7 @@
 #include "device/devicemanager.h"
 #include "device/didevaz2.h"
 #include "device/halviendevice.h"
+#include "device/udevrule.h"
 #include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
 #include "virtualmonitor.h"
@@ -15,6 +16,7 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <cerrno>
 #include <memory>
 
 // The device manager in its own thread, as the sync dialog runs it, against
@@ -91,6 +93,8 @@ private slots:
     void tenAtMost();
     void hostileSerialNotListed_data();
     void hostileSerialNotListed();
+    void unopenableMonitorIsTold_data();
+    void unopenableMonitorIsTold();
     void downloadEndPassesThePath();
     void failedDownloadLosesItsFolder();
     void scansRunInTheManagerThreadAndMerge();
@@ -143,6 +147,7 @@ void TestDeviceManager::cleanup()
     ProcessSingleton<DbOperator>::destroy();
     DbOperator::removeConnection();
     VirtualMonitor::reset();
+    UdevRule::setFolders({});
     m_dir.reset();
 }
 
@@ -332,6 +337,59 @@ void TestDeviceManager::hostileSerialNotListed()
     QCOMPARE(m_recorder->lists.size(), 0);
     QCOMPARE(frameCommands(m), (QVector<int> {-1, 4}));
     QCOMPARE(QDir(dataDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestDeviceManager::unopenableMonitorIsTold_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("ruleInstalled");
+    QTest::addColumn<QList<int>>("reasons");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("no right, no rule") << EACCES << false << QList<int> {deviceManager::NoAccess}
+                                       << "not listed: no right to open it: the udev rule 70-halvien-orb.rules";
+    QTest::newRow("not permitted, no rule") << EPERM << false << QList<int> {deviceManager::NoAccess}
+                                            << "not listed: no right to open it: the udev rule";
+    QTest::newRow("no right, rule installed") << EACCES << true << QList<int> {deviceManager::NoAccessDespiteRule}
+                                              << "not listed: no right to open it, although the udev rule";
+    QTest::newRow("another program") << EBUSY << false << QList<int> {deviceManager::InUse}
+                                     << "not listed: another program holds it";
+    QTest::newRow("gone before the open") << ENOENT << false << QList<int> {} << "";
+}
+
+void TestDeviceManager::unopenableMonitorIsTold()
+{
+    QFETCH(int, error);
+    QFETCH(bool, ruleInstalled);
+    QFETCH(QList<int>, reasons);
+    QFETCH(QString, logged);
+    QTemporaryDir rules;
+    if (ruleInstalled) {
+        QFile rule(rules.filePath(UdevRule::fileName()));
+        QVERIFY(rule.open(QIODevice::WriteOnly));
+    }
+    UdevRule::setFolders({rules.path()});
+    QList<QList<int>> told;
+    connect(m_manager, &deviceManager::refusedChanged, this, [&told](const QList<int>& r) { told.append(r); },
+            Qt::DirectConnection);
+
+    const int m = VirtualMonitor::attach(plainImage(19, "ORB001"));
+    VirtualMonitor::refuseOpen(m, error);
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
+    scanNow();
+    scanNow();
+    // Told once, and the monitor, which cannot be opened, was never written to.
+    QCOMPARE(told, reasons.isEmpty() ? QList<QList<int>> {} : QList<QList<int>> {reasons});
+    QCOMPARE(m_recorder->lists.size(), 0);
+    QVERIFY(VirtualMonitor::writes(m).isEmpty());
+
+    // The rule installed (or the other program closed): listed at the next
+    // scan, and the notice goes.
+    VirtualMonitor::refuseOpen(m, 0);
+    scanNow();
+    QCOMPARE(m_recorder->lists, QList<QStringList> {{"ORB001"}});
+    if (!reasons.isEmpty())
+        QCOMPARE(told.last(), QList<int> {});
 }
 
 void TestDeviceManager::downloadEndPassesThePath()

@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
+
+Q_DECLARE_METATYPE(dIdevaz2::OpenFailure)
 
 namespace {
 
@@ -99,6 +102,10 @@ private slots:
     void probeRetries_data();
     void probeRetries();
     void deviceInfoFromProbe();
+    void openFailureFrom_data();
+    void openFailureFrom();
+    void refusedOpenTellsWhy_data();
+    void refusedOpenTellsWhy();
 
     void failedWriteAndTimeout_data();
     void failedWriteAndTimeout();
@@ -410,6 +417,76 @@ void TestDIdevaz2::probeRetries()
     // A failed probe leaves no handle and no claim on the device behind.
     QCOMPARE(VirtualMonitor::openHandleCount(m), result == 0 ? 1 : 0);
     QCOMPARE(dIdevaz2::heldPaths().isEmpty(), result != 0);
+}
+
+void TestDIdevaz2::openFailureFrom_data()
+{
+    using Failure = dIdevaz2::OpenFailure;
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Failure>("failure");
+    const auto backend = [](int code) {
+        return QStringLiteral("Failed to open a device with path '/dev/hidraw3': ")
+            + QString::fromLocal8Bit(std::strerror(code));
+    };
+    QTest::newRow("EACCES") << EACCES << backend(EACCES) << Failure::NoAccess;
+    QTest::newRow("EPERM") << EPERM << backend(EPERM) << Failure::NoAccess;
+    QTest::newRow("EBUSY") << EBUSY << backend(EBUSY) << Failure::InUse;
+    QTest::newRow("errno lost, the text says no access") << 0 << backend(EACCES) << Failure::NoAccess;
+    QTest::newRow("errno changed since, the text says busy") << ENOMEM << backend(EBUSY) << Failure::InUse;
+    QTest::newRow("gone") << ENOENT << backend(ENOENT) << Failure::Other;
+    QTest::newRow("not a hidraw node") << ENOTTY << QStringLiteral("ioctl(GRDESCSIZE) error") << Failure::Other;
+    QTest::newRow("nothing said") << 0 << QString() << Failure::Other;
+}
+
+void TestDIdevaz2::openFailureFrom()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QFETCH(dIdevaz2::OpenFailure, failure);
+    QCOMPARE(dIdevaz2::openFailureFrom(error, text), failure);
+}
+
+void TestDIdevaz2::refusedOpenTellsWhy_data()
+{
+    using Failure = dIdevaz2::OpenFailure;
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("probeRefusals");
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("no right to the node") << EACCES << 0 << Failure::NoAccess;
+    QTest::newRow("kept for another program") << EBUSY << 0 << Failure::InUse;
+    QTest::newRow("opened, no answer") << 0 << 1000 << Failure::NoAnswer;
+    QTest::newRow("opened") << 0 << 0 << Failure::None;
+}
+
+void TestDIdevaz2::refusedOpenTellsWhy()
+{
+    QFETCH(int, error);
+    QFETCH(int, probeRefusals);
+    QFETCH(dIdevaz2::OpenFailure, failure);
+    const int m = attachMonitor();
+    VirtualMonitor::refuseOpen(m, error);
+    VirtualMonitor::refuseProbe(m, probeRefusals);
+    // Through the enumeration and by path: the same answer.
+    for (const bool byPath : {false, true}) {
+        dIdevaz2 link;
+        const int result = byPath ? link.openDevicePath(VirtualMonitor::path(m)) : link.openDevice();
+        QCOMPARE(result, failure == dIdevaz2::OpenFailure::None ? 0 : int(dIdevaz2::ErrNotOpen));
+        QCOMPARE(link.openFailure(), failure);
+        if (result == 0)
+            QCOMPARE(link.closeDevice(), 640);
+        QVERIFY(dIdevaz2::heldPaths().isEmpty());
+    }
+    // A node that cannot be opened is never written to.
+    if (error != 0)
+        QVERIFY(VirtualMonitor::writes(m).isEmpty());
+
+    // Once the right is given, the same transport opens it.
+    VirtualMonitor::refuseOpen(m, 0);
+    VirtualMonitor::refuseProbe(m, 0);
+    dIdevaz2 link;
+    QCOMPARE(link.openDevice(), 0);
+    QCOMPARE(link.openFailure(), dIdevaz2::OpenFailure::None);
 }
 
 void TestDIdevaz2::deviceInfoFromProbe()

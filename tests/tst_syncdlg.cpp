@@ -11,6 +11,8 @@
 #include "device/halviendevice.h"
 #include "device/ui/downloaddevicewidget.h"
 #include "device/ui/syncdlg.h"
+#include "device/udevrule.h"
+#include "cards/stylesheet.h"
 #include "messageboxanswerer.h"
 #include "monitortestutil.h"
 #include "samplemonitorbuilder.h"
@@ -28,11 +30,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTimer>
+#include <QTranslator>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -168,6 +174,11 @@ private slots:
     void unusableDataFolderStopsTheDownload_data();
     void unusableDataFolderStopsTheDownload();
     void refusedMonitorsAreNoticed();
+    void unopenableMonitorIsExplained_data();
+    void unopenableMonitorIsExplained();
+    void unopenableMonitorBringsTheDialogUp();
+    void noAccessScreenshot_data();
+    void noAccessScreenshot();
     void downloadNeedsASelection();
     void noCloseWhileDownloading();
     void fileBarMovesDuringALargeFile();
@@ -204,6 +215,7 @@ void TestSyncDlg::init()
 void TestSyncDlg::cleanup()
 {
     m_dlg.reset();
+    UdevRule::setFolders({});
     ProcessSingleton<DbOperator>::destroy();
     DbOperator::removeConnection();
     VirtualMonitor::reset();
@@ -819,6 +831,132 @@ void TestSyncDlg::refusedMonitorsAreNoticed()
     VirtualMonitor::detach(seven);
     refresh();
     QCOMPARE(m_dlg->notice(), QString());
+}
+
+void TestSyncDlg::unopenableMonitorIsExplained_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("ruleInstalled");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<bool>("offersCommand");
+    QTest::newRow("no right, no rule") << EACCES << false << "no right to open, because the system rule" << true;
+    QTest::newRow("no right, rule installed") << EACCES << true << "unplug it and plug it in again" << false;
+    QTest::newRow("another program") << EBUSY << false << "another program is using" << false;
+}
+
+void TestSyncDlg::unopenableMonitorIsExplained()
+{
+    QFETCH(int, error);
+    QFETCH(bool, ruleInstalled);
+    QFETCH(QString, says);
+    QFETCH(bool, offersCommand);
+    QTemporaryDir rules;
+    if (ruleInstalled) {
+        QFile rule(rules.filePath(UdevRule::fileName()));
+        QVERIFY(rule.open(QIODevice::WriteOnly));
+    }
+    UdevRule::setFolders({rules.path()});
+    makeDialog();
+    m_dlg->show();
+    const int m = VirtualMonitor::attach(orbImage("ORB001"));
+    VirtualMonitor::refuseOpen(m, error);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    refresh();
+    QCOMPARE(m_dlg->cardCount(), 0);
+    // One sentence, and the one that fits: no access is not told as a
+    // monitor held by another program, nor the other way round.
+    QVERIFY2(m_dlg->notice().contains(says), qPrintable(m_dlg->notice()));
+    QVERIFY(!m_dlg->notice().contains('\n'));
+    QCOMPARE(m_dlg->notice().contains("another program"), error == EBUSY);
+    QCOMPARE(m_dlg->notice().contains("no right"), error != EBUSY);
+    QCOMPARE(m_dlg->fixCommand(), offersCommand ? UdevRule::installCommand() : QString());
+    auto* command = m_dlg->findChild<QLineEdit*>("editFixCommand");
+    QVERIFY(command->isReadOnly());
+    auto* copy = m_dlg->findChild<QPushButton*>("btnCopyCommand");
+    QCOMPARE(copy->isVisibleTo(m_dlg.get()), offersCommand);
+    if (offersCommand) {
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), UdevRule::installCommand());
+    }
+
+    // Access given: the card comes, the notice goes.
+    VirtualMonitor::refuseOpen(m, 0);
+    refresh();
+    QCOMPARE(m_dlg->cardCount(), 1);
+    QCOMPARE(m_dlg->notice(), QString());
+    QCOMPARE(m_dlg->fixCommand(), QString());
+}
+
+void TestSyncDlg::unopenableMonitorBringsTheDialogUp()
+{
+    QTemporaryDir rules;
+    UdevRule::setFolders({rules.path()});
+    QWidget window;
+    window.show();
+    auto* dlg = new SyncDlg(&window);
+    dlg->findChild<QTimer*>()->stop();
+    const auto scan = [dlg] {
+        dlg->on_btnRefresh_clicked();
+        QMetaObject::invokeMethod(dlg->manager(), [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    VirtualMonitor::refuseOpen(VirtualMonitor::attach(orbImage("ORB001")), EACCES);
+    scan();
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->notice().isEmpty());
+
+    // Closed by the user, it stays closed while nothing new happens; a new
+    // problem does not push it over another dialog.
+    dlg->done(QDialog::Accepted);
+    scan();
+    QVERIFY(!dlg->isVisible());
+    QDialog other(&window);
+    other.setModal(true);
+    other.show();
+    QCOMPARE(QApplication::activeModalWidget(), &other);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    VirtualMonitor::refuseOpen(VirtualMonitor::attach(orbImage("ORB002")), EBUSY);
+    scan();
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->notice().contains("another program"));
+}
+
+void TestSyncDlg::noAccessScreenshot_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "";
+    QTest::newRow("Japanese") << "-jp";
+}
+
+// docs/screenshots/sync-dialog-no-access*.png come from here
+// (build/screenshots): the dialog as the program shows it, its style
+// sheet applied.
+void TestSyncDlg::noAccessScreenshot()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(":/translations/jp.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    QVERIFY(halvienApplyStyleSheet());
+    QTemporaryDir rules;
+    UdevRule::setFolders({rules.path()});
+    makeDialog();
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+    VirtualMonitor::refuseOpen(VirtualMonitor::attach(orbImage("ORB001")), EACCES);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not listed"));
+    refresh();
+    QVERIFY(!m_dlg->fixCommand().isEmpty());
+    const QString dir = QStringLiteral(HALVIEN_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(m_dlg->grab().save(dir + "/sync-dialog-no-access" + language + ".png"));
+    m_dlg.reset();
+    qApp->setStyleSheet(QString());
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestSyncDlg::downloadNeedsASelection()

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 // The virtual monitor spoken to at the hidapi API, without the transport:
@@ -80,6 +82,8 @@ private slots:
     void fileCommands();
     void bulkCommands();
     void openedTwiceLikeHidraw();
+    void openRefusedLikeHidraw_data();
+    void openRefusedLikeHidraw();
     void detachFailsOpenHandles();
     void imageFolders();
     void usbTimingModel();
@@ -278,6 +282,51 @@ void TestVirtualMonitor::openedTwiceLikeHidraw()
     for (const auto& f : frames)
         anyRefused = anyRefused || !f.accepted;
     QVERIFY(anyRefused);
+}
+
+void TestVirtualMonitor::openRefusedLikeHidraw_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("EACCES") << EACCES;
+    QTest::newRow("EBUSY") << EBUSY;
+}
+
+// As the hidraw backend fails when open(2) of the node fails: NULL, errno,
+// and the backend's text with strerror() in hid_error(NULL).
+void TestVirtualMonitor::openRefusedLikeHidraw()
+{
+    QFETCH(int, error);
+    const int m = VirtualMonitor::attach(MonitorImage {SampleMonitorBuilder::infoBlock(19, "ORB001"), {}},
+                                         "/dev/hidraw3");
+    VirtualMonitor::refuseOpen(m, error);
+    const QString expected = QStringLiteral("Failed to open a device with path '/dev/hidraw3': ")
+        + QString::fromLocal8Bit(std::strerror(error));
+
+    errno = 0;
+    QVERIFY(!hid_open_path("/dev/hidraw3"));
+    QCOMPARE(errno, error);
+    QCOMPARE(QString::fromWCharArray(hid_error(nullptr)), expected);
+    errno = 0;
+    QVERIFY(!openFirst());
+    QCOMPARE(errno, error);
+    QCOMPARE(QString::fromWCharArray(hid_error(nullptr)), expected);
+    QCOMPARE(VirtualMonitor::openHandleCount(m), 0);
+
+    // The enumeration reads sysfs, which needs no right to the node.
+    hid_device_info* list = hid_enumerate(0xC25A, 0x330E);
+    QVERIFY(list);
+    QCOMPARE(QString(list->path), QString("/dev/hidraw3"));
+    hid_free_enumeration(list);
+
+    // A path nobody has: the node is missing.
+    errno = 0;
+    QVERIFY(!hid_open_path("/dev/hidraw9"));
+    QCOMPARE(errno, ENOENT);
+
+    VirtualMonitor::refuseOpen(m, 0);
+    Handle handle(hid_open_path("/dev/hidraw3"));
+    QVERIFY(handle);
+    QCOMPARE(VirtualMonitor::openHandleCount(m), 1);
 }
 
 void TestVirtualMonitor::detachFailsOpenHandles()

@@ -11,7 +11,10 @@
 #include "device/devicemanager.h"
 #include "device/halviendevice.h"
 #include "device/ui/downloaddevicewidget.h"
+#include "device/udevrule.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
@@ -19,6 +22,8 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QTimer>
+
+#include <algorithm>
 
 SyncDlg::SyncDlg(QWidget* parent)
     : QDialog(parent)
@@ -36,6 +41,8 @@ SyncDlg::SyncDlg(QWidget* parent)
     connect(m_manager, &deviceManager::deviceDownloadEnd, this, &SyncDlg::onDownloadEnd);
     connect(m_manager, &deviceManager::refusedChanged, this, &SyncDlg::onRefusedChanged);
     ui->labelNotice->setVisible(false);
+    ui->editFixCommand->setVisible(false);
+    ui->btnCopyCommand->setVisible(false);
     connect(ui->listWidget, &QListWidget::itemDoubleClicked, this, &SyncDlg::onItemDoubleClicked);
     m_managerThread.start(QThread::InheritPriority);
 
@@ -189,9 +196,16 @@ QString SyncDlg::notice() const
     return ui->labelNotice->isVisibleTo(this) ? ui->labelNotice->text() : QString();
 }
 
+QString SyncDlg::fixCommand() const
+{
+    return ui->editFixCommand->isVisibleTo(this) ? ui->editFixCommand->text() : QString();
+}
+
 void SyncDlg::onRefusedChanged(QList<int> reasons)
 {
     QStringList lines;
+    QString commandLine;
+    QString command;
     for (const int reason : qAsConst(reasons)) {
         switch (reason) {
         case deviceManager::UnknownModel:
@@ -201,12 +215,57 @@ void SyncDlg::onRefusedChanged(QList<int> reasons)
             lines.append(tr("A monitor is plugged in whose serial number cannot name its data folder, so it is not "
                             "listed."));
             break;
+        case deviceManager::NoAccess:
+#ifdef Q_OS_LINUX
+            // Last, right above the command it announces.
+            commandLine = tr("A monitor is plugged in that you have no right to open, because the system rule that "
+                             "gives you that right is not installed; this command installs it (it asks for your "
+                             "password):");
+            command = UdevRule::installCommand();
+#else
+            lines.append(tr("A monitor is plugged in that you have no right to open."));
+#endif
+            break;
+        case deviceManager::NoAccessDespiteRule:
+            lines.append(tr("A monitor is plugged in that you have no right to open, although the system rule that "
+                            "gives you that right is installed: unplug it and plug it in again while you are logged "
+                            "in at this computer's own screen and keyboard."));
+            break;
+        case deviceManager::InUse:
+            lines.append(tr("A monitor is plugged in that another program is using; close that program and the "
+                            "monitor appears here."));
+            break;
         default:
             break;
         }
     }
+    if (!commandLine.isEmpty())
+        lines.append(commandLine);
     ui->labelNotice->setText(lines.join(QLatin1Char('\n')));
     ui->labelNotice->setVisible(!lines.isEmpty());
+    ui->editFixCommand->setText(command);
+    ui->editFixCommand->setToolTip(command);
+    ui->editFixCommand->setCursorPosition(0);
+    ui->editFixCommand->setVisible(!command.isEmpty());
+    ui->btnCopyCommand->setVisible(!command.isEmpty());
+
+    // Nothing else shows that a monitor was plugged in: no card comes.
+    const auto isAccessProblem = [](int reason) {
+        return reason == deviceManager::NoAccess || reason == deviceManager::NoAccessDespiteRule
+            || reason == deviceManager::InUse;
+    };
+    const bool newProblem = std::any_of(reasons.cbegin(), reasons.cend(), [&](int reason) {
+        return isAccessProblem(reason) && !m_refusals.contains(reason);
+    });
+    m_refusals = reasons;
+    if (newProblem && !isVisible() && parentWidget() && parentWidget()->isVisible()
+        && !QApplication::activeModalWidget())
+        show();
+}
+
+void SyncDlg::on_btnCopyCommand_clicked()
+{
+    QApplication::clipboard()->setText(ui->editFixCommand->text());
 }
 
 QString SyncDlg::dataFolderProblem(const QString& dataDir)

@@ -42,6 +42,9 @@ public:
     // The notice below the list (monitors that cannot be used); empty when
     // none is shown.
     QString notice() const;
+    // The command offered below the notice, which the user copies into a
+    // terminal; empty when none is shown.
+    QString fixCommand() const;
 
     // Why the data folder cannot take a download, in one sentence for the
     // user; empty when it can.
@@ -58,7 +61,11 @@ public slots:
     void on_btnDownload_clicked();
     void onItemDoubleClicked(QListWidgetItem* item);
     void on_btnOK_clicked();
-    // Tells, below the list, why attached monitors are not listed.
+    void on_btnCopyCommand_clicked();
+    // Tells, below the list, why attached monitors are not listed. A
+    // monitor newly plugged in that cannot be opened brings the dialog up
+    // over its visible parent, as a new monitor does, unless another
+    // dialog is open.
     void onRefusedChanged(QList<int> reasons);
 
     void done(int result) override;
@@ -73,4 +80,5 @@ private:
     QTimer* m_timer = nullptr;
     bool downloading = false;
     QString downloadSn;
+    QList<int> m_refusals; // what the notice tells
 };

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,21 @@ bool idsMatch(unsigned short vendorId, unsigned short productId)
         && (productId == 0 || productId == VirtualMonitor::kProductId);
 }
 
+// What the hidraw backend leaves behind when open(2) of the node fails:
+// its text in hid_error(NULL), and errno as open(2) set it (the backend
+// frees and formats after the call, neither of which changes errno).
+hid_device* failOpen(const QString& path, int error)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    lastError = QStringLiteral("Failed to open a device with path '%1': %2").arg(path, reason).toStdWString();
+    errno = error;
+    return nullptr;
+}
+
 hid_device* openOn(const std::shared_ptr<vmon::Device>& device)
 {
+    if (device->openError != 0)
+        return failOpen(device->path, device->openError);
     auto* handle = new hid_device_;
     handle->device = device;
     device->handles.insert(handle);
@@ -145,15 +159,16 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path)
     loadEnvironment();
     Bus& bus = Bus::instance();
     std::lock_guard<std::mutex> lock(bus.mutex);
-    if (path) {
-        const QString wanted = QString::fromLocal8Bit(path);
-        for (const auto& entry : bus.devices) {
-            if (entry.second->attached && entry.second->path == wanted)
-                return openOn(entry.second);
-        }
+    if (!path) {
+        lastError = L"Device not found";
+        return nullptr;
     }
-    lastError = L"Device not found";
-    return nullptr;
+    const QString wanted = QString::fromLocal8Bit(path);
+    for (const auto& entry : bus.devices) {
+        if (entry.second->attached && entry.second->path == wanted)
+            return openOn(entry.second);
+    }
+    return failOpen(wanted, ENOENT);
 }
 
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* data, size_t length)

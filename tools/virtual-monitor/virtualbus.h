@@ -40,6 +40,9 @@ struct Device {
     bool attached = true;
     int enumerationCopies = 1;
 
+    // errno with which hid_open_path fails, as open(2) of the hidraw node
+    // does; 0 lets the open through.
+    int openError = 0;
     int probeRefusals = 0;
     quint8 probeStatus = 1;
     int failWriteIn = 0;

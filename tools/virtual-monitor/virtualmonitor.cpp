@@ -107,6 +107,11 @@ void VirtualMonitor::refuseFile(int id, const QString& name, bool refuse)
     });
 }
 
+void VirtualMonitor::refuseOpen(int id, int error)
+{
+    withDevice(id, [&](vmon::Device& d) { d.openError = std::max(error, 0); });
+}
+
 void VirtualMonitor::refuseProbe(int id, int times, quint8 status)
 {
     withDevice(id, [&](vmon::Device& d) {

@@ -60,6 +60,14 @@ public:
     static void removeFile(int id, const QString& name);
     // A refused file is answered with status 1 on open, as a missing one.
     static void refuseFile(int id, const QString& name, bool refuse = true);
+    // Every open of the monitor fails as hidapi's hidraw backend fails when
+    // open(2) of the device node fails with this errno (EACCES: the user
+    // has no right to it; EBUSY): hid_open_path and hid_open return NULL,
+    // errno holds the error, and hid_error(NULL) says "Failed to open a
+    // device with path '<path>': " and strerror() of it. The monitor stays
+    // in the enumeration, which reads sysfs and needs no right to the node.
+    // 0 lets opens through again.
+    static void refuseOpen(int id, int error);
     // The next `times` probes are answered with this non-zero status.
     static void refuseProbe(int id, int times, quint8 status = 1);
     // Faults, counted in reports from the moment they are set (k >= 1): the

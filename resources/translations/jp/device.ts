@@ -124,6 +124,16 @@
         <translation>デバイス一覧を更新</translation>
     </message>
     <message>
+        <location filename="../../../device/ui/syncdlg.ui" line="78" />
+        <source>Copy the command, to paste it into a terminal</source>
+        <translation>コマンドをコピーします（端末に貼り付けて実行してください）</translation>
+    </message>
+    <message>
+        <location filename="../../../device/ui/syncdlg.ui" line="81" />
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
         <location filename="../../../device/ui/syncdlg.ui" line="68" />
         <source>Refresh</source>
         <translation>更新</translation>
@@ -157,6 +167,26 @@
         <location filename="../../../device/ui/syncdlg.cpp" line="201" />
         <source>A monitor is plugged in whose serial number cannot name its data folder, so it is not listed.</source>
         <translation>シリアル番号をデータフォルダ名に使えないモニターが接続されているため、一覧に表示していません。</translation>
+    </message>
+    <message>
+        <location filename="../../../device/ui/syncdlg.cpp" line="219" />
+        <source>A monitor is plugged in that you have no right to open, because the system rule that gives you that right is not installed; this command installs it (it asks for your password):</source>
+        <translation>モニターが接続されていますが、開く権限がありません。その権限を与えるシステムのルールがインストールされていないためです。次のコマンドでインストールできます（パスワードを求められます）:</translation>
+    </message>
+    <message>
+        <location filename="../../../device/ui/syncdlg.cpp" line="224" />
+        <source>A monitor is plugged in that you have no right to open.</source>
+        <translation>モニターが接続されていますが、開く権限がありません。</translation>
+    </message>
+    <message>
+        <location filename="../../../device/ui/syncdlg.cpp" line="228" />
+        <source>A monitor is plugged in that you have no right to open, although the system rule that gives you that right is installed: unplug it and plug it in again while you are logged in at this computer&apos;s own screen and keyboard.</source>
+        <translation>モニターが接続されていますが、開く権限がありません。その権限を与えるシステムのルールはインストールされています。このコンピューターの画面とキーボードでログインしている状態で、モニターを抜いてもう一度接続してください。</translation>
+    </message>
+    <message>
+        <location filename="../../../device/ui/syncdlg.cpp" line="233" />
+        <source>A monitor is plugged in that another program is using; close that program and the monitor appears here.</source>
+        <translation>モニターが接続されていますが、別のプログラムが使用中です。そのプログラムを終了すると、ここに表示されます。</translation>
     </message>
     <message>
         <location filename="../../../device/ui/syncdlg.cpp" line="216" />
