@@ -89,6 +89,11 @@ public:
 signals:
     void signalDownloadAllFile(QString dataDir);
     void startDownload(int fileCount);
+    // How many files the running download fetches, once that differs from
+    // what startDownload announced: the files it leaves on the monitor
+    // because they are stored already are not among them. Exact (the files
+    // requested) just before a complete download's downloadEnd.
+    void fileCountChanged(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByteToDownload);
     void downloadEnd(bool isComplete, QString path);
     // Sent just before downloadEnd(false, ...): why the download did not
