@@ -175,7 +175,7 @@ bool DeviceDownload::isStoredWithFiles(CHECKFUNC func, const QString& checktime,
     }
     // Files without a row are a deleted measurement's leftovers; the
     // download brings it back whole.
-    return true;
+    return isStored(checktime);
 }
 
 template <typename R>
