@@ -178,7 +178,10 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
             if (count > 0) {
                 emit startDownload(count);
                 DeviceDownload download(*m_transport, folder, dataDir, m_sn, m_modelCode);
-                download.setFileCountListener(count, [this](int files) { emit fileCountChanged(files); });
+                download.setFileCountListener(count, [this](int files) {
+                    m_fileCount.storeRelease(files);
+                    emit fileCountChanged(files);
+                });
                 complete = download.run();
                 failure = download.failure();
             } else {

@@ -67,6 +67,8 @@ public:
     QString versionText() const { return m_versionText; }
     int modelCode() const { return m_modelCode; }
     QString devicePath() const { return m_path; }
+    // What the monitor announced, then the files the download fetches as
+    // fileCountChanged tells them.
     int fileCount() const { return m_fileCount.loadAcquire(); }
     // The folder of the last download that did not complete, until the next
     // download starts: what the owner removes when a download was cut off

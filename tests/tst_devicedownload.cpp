@@ -356,6 +356,7 @@ void TestDeviceDownload::fileCountEndsAtTheFilesFetched()
     }
     QCOMPARE(done, requested);
     QCOMPARE(count, requested);
+    QCOMPARE(m_device->fileCount(), requested);
     // The stored waves come off the count as soon as their list is read,
     // not only at the end.
     QVERIFY2(told.size() > 1, qPrintable(events.join(' ')));
