@@ -76,6 +76,7 @@ bool DeviceDownload::fetch(const QString& deviceName, const QString& localPath, 
     if (aborted())
         return false;
     ++m_requests;
+    reportFileCount();
     const int result = m_link.readFile(deviceName, localPath);
     if (present)
         *present = result > 0;
@@ -107,6 +108,7 @@ bool DeviceDownload::fetchBulk(const QString& deviceName, const QString& localPa
     if (aborted())
         return false;
     ++m_requests;
+    reportFileCount();
     const int result = m_link.readFileBulk(deviceName, localPath, DeviceFiles::kSleepBulkBlocks);
     return result >= 0 || transferFailed(deviceName, result);
 }

@@ -346,7 +346,11 @@ void TestDeviceDownload::fileCountEndsAtTheFilesFetched()
     QStringList told;
     for (const QString& event : qAsConst(events)) {
         if (event == "done") {
-            ++done;
+            // The stored waves come off the count as their lists are read:
+            // by the last file the bar already counts to the end, rather
+            // than jumping there when the download is over.
+            if (++done == requested)
+                QVERIFY2(count == requested, qPrintable(events.join(' ')));
             continue;
         }
         told.append(event);
@@ -357,8 +361,6 @@ void TestDeviceDownload::fileCountEndsAtTheFilesFetched()
     QCOMPARE(done, requested);
     QCOMPARE(count, requested);
     QCOMPARE(m_device->fileCount(), requested);
-    // The stored waves come off the count as soon as their list is read,
-    // not only at the end.
     QVERIFY2(told.size() > 1, qPrintable(events.join(' ')));
 }
 
