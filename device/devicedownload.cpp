@@ -9,15 +9,45 @@
 #include <QDebug>
 #include <QFileInfo>
 
-DeviceDownload::DeviceDownload(dIdevaz2& link, const QString& folder, const QString& sn, int modelCode)
+#include <algorithm>
+
+DeviceDownload::DeviceDownload(dIdevaz2& link, const QString& folder, const QString& dataDir, const QString& sn,
+                               int modelCode)
     : m_link(link)
     , m_folder(folder)
+    , m_dataDir(dataDir)
     , m_sn(sn)
     , m_model(modelCode)
 {
 }
 
 DeviceDownload::~DeviceDownload() = default;
+
+void DeviceDownload::setFileCountListener(int announced, std::function<void(int)> listener)
+{
+    m_announced = announced;
+    m_fileCountTold = announced;
+    m_fileCountListener = std::move(listener);
+}
+
+void DeviceDownload::reportFileCount()
+{
+    // Never below what has been requested: a monitor whose count is short
+    // would otherwise show more files done than there are.
+    const int count = std::max(m_announced - m_leftOnMonitor + m_refused, m_requests);
+    if (count == m_fileCountTold || !m_fileCountListener)
+        return;
+    m_fileCountTold = count;
+    m_fileCountListener(count);
+}
+
+void DeviceDownload::leftOnMonitor(int files)
+{
+    if (files <= 0)
+        return;
+    m_leftOnMonitor += files;
+    reportFileCount();
+}
 
 bool DeviceDownload::supports(CHECKFUNC func) const
 {
@@ -45,9 +75,16 @@ bool DeviceDownload::fetch(const QString& deviceName, const QString& localPath, 
 {
     if (aborted())
         return false;
+    ++m_requests;
+    reportFileCount();
     const int result = m_link.readFile(deviceName, localPath);
     if (present)
         *present = result > 0;
+    if (result == 0) {
+        // Not among the files the monitor counted, yet a file of the run.
+        ++m_refused;
+        reportFileCount();
+    }
     return result >= 0 || transferFailed(deviceName, result);
 }
 
@@ -70,6 +107,8 @@ bool DeviceDownload::fetchBulk(const QString& deviceName, const QString& localPa
 {
     if (aborted())
         return false;
+    ++m_requests;
+    reportFileCount();
     const int result = m_link.readFileBulk(deviceName, localPath, DeviceFiles::kSleepBulkBlocks);
     return result >= 0 || transferFailed(deviceName, result);
 }
@@ -109,6 +148,54 @@ bool DeviceDownload::fetchWaves(CHECKFUNC func, const QString& folder, const R& 
     return true;
 }
 
+bool DeviceDownload::isStored(const QString& checktime)
+{
+    if (!m_dbChecked) {
+        m_dbChecked = true;
+        // Without a database nothing is stored; opening one here would
+        // create the file, and a failed download must leave no trace.
+        if (QFileInfo::exists(DbOperator::databaseFile()))
+            m_db = std::make_unique<DbOperator>();
+    }
+    return m_db && m_db->checkExists(m_sn, checktime);
+}
+
+bool DeviceDownload::isStoredWithFiles(CHECKFUNC func, const QString& checktime,
+                                       const QVector<DeviceFiles::WaveFile>& files)
+{
+    if (files.isEmpty())
+        return false;
+    const auto listed = m_storedFiles.constFind(int(func));
+    if (listed == m_storedFiles.constEnd()) {
+        m_storedFiles.insert(int(func),
+                             DeviceFiles::measurementFilesByKey(DeviceFiles::waveFolder(m_dataDir, m_sn, func)));
+    }
+    const QStringList present = m_storedFiles.value(int(func)).value(checktime);
+    for (const DeviceFiles::WaveFile& file : files) {
+        if (!present.contains(file.localName))
+            return false;
+    }
+    // Files without a row are a deleted measurement's leftovers; the
+    // download brings it back whole.
+    return isStored(checktime);
+}
+
+template <typename R>
+QVector<R> DeviceDownload::recordsToFetch(CHECKFUNC func, const QVector<R>& records)
+{
+    QVector<R> wanted;
+    int left = 0;
+    for (const R& record : records) {
+        const QVector<DeviceFiles::WaveFile> files = DeviceFiles::waveFiles(func, record.dt);
+        if (isStoredWithFiles(func, DeviceFiles::checkTime(record.dt), files))
+            left += files.size();
+        else
+            wanted.append(record);
+    }
+    leftOnMonitor(left);
+    return wanted;
+}
+
 bool DeviceDownload::fetchEcgType(CHECKFUNC func)
 {
     if (!supports(func))
@@ -124,24 +211,12 @@ bool DeviceDownload::fetchEcgType(CHECKFUNC func)
     if (!makeFolder(func, &folder) || !readFetchedList(list, records))
         return false;
     // Pelindra entries have the ECG layout.
-    const QVector<EcgRecord> named = DeviceFiles::namedRecords(records, list);
-    for (const EcgRecord& record : named) {
+    const QVector<EcgRecord> wanted = recordsToFetch(func, DeviceFiles::namedRecords(records, list));
+    for (const EcgRecord& record : wanted) {
         if (!fetchWaves(func, folder, record))
             return false;
     }
     return true;
-}
-
-bool DeviceDownload::nightIsStored(const QString& checktime)
-{
-    if (!m_dbChecked) {
-        m_dbChecked = true;
-        // Without a database nothing is stored; opening one here would
-        // create the file, and a failed download must leave no trace.
-        if (QFileInfo::exists(DbOperator::databaseFile()))
-            m_db = std::make_unique<DbOperator>();
-    }
-    return m_db && m_db->checkExists(m_sn, checktime);
 }
 
 bool DeviceDownload::fetchSleep()
@@ -163,16 +238,18 @@ bool DeviceDownload::fetchSleep()
         const SlmRecord& record = records.at(i);
         if (DeviceFiles::namedRecords(QVector<SlmRecord> {record}, list).isEmpty())
             continue;
-        const QString checktime = DeviceFiles::checkTime(record.dt);
-        if (nightIsStored(checktime))
-            continue;
         // The monitor keeps the oximetry and ECG of its latest night only,
         // under fixed names: fetched for an earlier night they would file
         // that night's recording under the wrong date.
         const bool latest = i == records.size() - 1;
+        const auto nightsOwn = [latest](const DeviceFiles::WaveFile& file) { return latest || !file.bulk; };
         const QVector<DeviceFiles::WaveFile> files = DeviceFiles::waveFiles(FUNC_SLM, record.dt);
+        if (isStored(DeviceFiles::checkTime(record.dt))) {
+            leftOnMonitor(int(std::count_if(files.cbegin(), files.cend(), nightsOwn)));
+            continue;
+        }
         for (const DeviceFiles::WaveFile& file : files) {
-            if (file.bulk && !latest)
+            if (!nightsOwn(file))
                 continue;
             const bool ok = file.bulk ? fetchBulk(file.deviceName, folder + file.localName)
                                       : fetch(file.deviceName, folder + file.localName);
@@ -208,9 +285,12 @@ bool DeviceDownload::fetchPerUserWaves(CHECKFUNC func, const QVector<User>& user
         QVector<R> records;
         if (!readFetchedList(local(name), records))
             return false;
+        QVector<R> withWaves;
         const QVector<R> named = DeviceFiles::namedRecords(records, local(name));
-        for (const R& record : named) {
-            if (hasWaves(record) && !fetchWaves(func, folder, record))
+        std::copy_if(named.cbegin(), named.cend(), std::back_inserter(withWaves), hasWaves);
+        const QVector<R> wanted = recordsToFetch(func, withWaves);
+        for (const R& record : wanted) {
+            if (!fetchWaves(func, folder, record))
                 return false;
         }
     }
@@ -249,7 +329,14 @@ bool DeviceDownload::run()
     const auto always = [](const DailyCheckRecord&) { return true; };
     // Without a voice recording the monitor keeps no waves for a spot check.
     const auto withVoice = [](const SpotCheckRecord& record) { return record.voice != 0; };
-    return fetchPerUserWaves<DailyCheckRecord>(FUNC_DAILY, users, always) && fetchPerUserLists(FUNC_NIBP, xUsers)
-        && fetchPerUserLists(FUNC_PEDO, xUsers) && fetchPerUserWaves<SpotCheckRecord>(FUNC_SPOT, xUsers, withVoice)
-        && !aborted();
+    if (!fetchPerUserWaves<DailyCheckRecord>(FUNC_DAILY, users, always) || !fetchPerUserLists(FUNC_NIBP, xUsers)
+        || !fetchPerUserLists(FUNC_PEDO, xUsers) || !fetchPerUserWaves<SpotCheckRecord>(FUNC_SPOT, xUsers, withVoice)
+        || aborted())
+        return false;
+    // Now exact, whatever the monitor counted.
+    m_announced = m_requests;
+    m_leftOnMonitor = 0;
+    m_refused = 0;
+    reportFileCount();
+    return true;
 }

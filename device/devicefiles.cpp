@@ -235,17 +235,36 @@ QString DeviceFiles::measurementKey(const QString& fileName)
     return QString();
 }
 
+namespace {
+
+// System: dangling links too; they are the measurement's names as well.
+constexpr QDir::Filters kMeasurementEntries = QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+
+} // namespace
+
 QStringList DeviceFiles::measurementFiles(const QString& folder, const QString& key)
 {
     QStringList owned;
     if (folder.isEmpty() || key.isEmpty())
         return owned;
-    // System: dangling links too; they are the measurement's names as well.
-    const QStringList names = QDir(folder).entryList({key + QLatin1Char('*')},
-                                                     QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(folder).entryList({key + QLatin1Char('*')}, kMeasurementEntries);
     for (const QString& name : names) {
         if (measurementKey(name) == key)
             owned.append(name);
+    }
+    return owned;
+}
+
+QHash<QString, QStringList> DeviceFiles::measurementFilesByKey(const QString& folder)
+{
+    QHash<QString, QStringList> owned;
+    if (folder.isEmpty())
+        return owned;
+    const QStringList names = QDir(folder).entryList(kMeasurementEntries);
+    for (const QString& name : names) {
+        const QString key = measurementKey(name);
+        if (!key.isEmpty())
+            owned[key].append(name);
     }
     return owned;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -125,6 +126,9 @@ public:
     // The names of the entries in folder that belong to the measurement key
     // (links included, as links; folders never).
     static QStringList measurementFiles(const QString& folder, const QString& key);
+    // What measurementFiles gives for every key that owns something in
+    // folder, from one listing of it.
+    static QHash<QString, QStringList> measurementFilesByKey(const QString& folder);
 
     // ----- Device ------------------------------------------------------
 

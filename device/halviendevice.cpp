@@ -182,7 +182,11 @@ void halvienDevice::downloadAllFile_SLOT(const QString& dataDir)
             qDebug() << "get file count: " << count;
             if (count > 0) {
                 emit startDownload(count);
-                DeviceDownload download(*m_transport, folder, m_sn, m_modelCode);
+                DeviceDownload download(*m_transport, folder, dataDir, m_sn, m_modelCode);
+                download.setFileCountListener(count, [this](int files) {
+                    m_fileCount.storeRelease(files);
+                    emit fileCountChanged(files);
+                });
                 complete = download.run();
                 failure = download.failure();
             } else {

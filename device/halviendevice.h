@@ -69,6 +69,8 @@ public:
     QString versionText() const { return m_versionText; }
     int modelCode() const { return m_modelCode; }
     QString devicePath() const { return m_path; }
+    // What the monitor announced, then the files the download fetches as
+    // fileCountChanged tells them.
     int fileCount() const { return m_fileCount.loadAcquire(); }
     // The folder of the last download that did not complete, until the next
     // download starts: what the owner removes when a download was cut off
@@ -91,6 +93,11 @@ public:
 signals:
     void signalDownloadAllFile(QString dataDir);
     void startDownload(int fileCount);
+    // How many files the running download fetches, once that differs from
+    // what startDownload announced: the files it leaves on the monitor
+    // because they are stored already are not among them. Exact (the files
+    // requested) just before a complete download's downloadEnd.
+    void fileCountChanged(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByteToDownload);
     void downloadEnd(bool isComplete, QString path);
     // Sent just before downloadEnd(false, ...): why the download did not

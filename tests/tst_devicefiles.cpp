@@ -470,6 +470,18 @@ void TestDeviceFiles::filesOfAMeasurement()
         QCOMPARE(DeviceFiles::measurementKey(file), measurementfiles::kKey);
     QVERIFY(!listed.contains(measurementfiles::kKey + "_3.jpg"));
     QVERIFY(DeviceFiles::measurementFiles(QString(), measurementfiles::kKey).isEmpty());
+
+    // One listing of the whole folder says the same for every key.
+    const QHash<QString, QStringList> byKey = DeviceFiles::measurementFilesByKey(dir.path());
+    QCOMPARE(byKey.size(), 2);
+    for (const QString& key : {measurementfiles::kKey, measurementfiles::kOtherKey}) {
+        QStringList one = byKey.value(key);
+        QStringList all = DeviceFiles::measurementFiles(dir.path(), key);
+        one.sort();
+        all.sort();
+        QCOMPARE(one, all);
+    }
+    QVERIFY(DeviceFiles::measurementFilesByKey(QString()).isEmpty());
 }
 
 void TestDeviceFiles::devDatEmptySerial()

@@ -22,6 +22,8 @@ private slots:
 
     void showsTheMonitor();
     void progressThroughADownload();
+    void countFollowsTheFilesFetched_data();
+    void countFollowsTheFilesFetched();
     void endStates_data();
     void endStates();
     void failureOutlivesALateSuccess();
@@ -113,6 +115,53 @@ void TestDownloadDeviceWidget::progressThroughADownload()
     m_card->downloadProgress(2, 0, 0);
     QCOMPARE(m_card->filesDone(), 4);
     QCOMPARE(bar("progressBar")->value(), 3);
+}
+
+void TestDownloadDeviceWidget::countFollowsTheFilesFetched_data()
+{
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<int>("doneBefore");
+    QTest::addColumn<int>("fetched");
+    QTest::addColumn<int>("barEnd");
+
+    // A repeat download: the stored waves stay on the monitor.
+    QTest::newRow("told before the first file") << 410 << 0 << 8 << 8;
+    QTest::newRow("told after the lists") << 410 << 3 << 8 << 8;
+    QTest::newRow("more than announced") << 5 << 2 << 7 << 7;
+    // Never a maximum below the value: QProgressBar would drop the value.
+    QTest::newRow("below the files done") << 10 << 4 << 3 << 4;
+}
+
+void TestDownloadDeviceWidget::countFollowsTheFilesFetched()
+{
+    QFETCH(int, announced);
+    QFETCH(int, doneBefore);
+    QFETCH(int, fetched);
+    QFETCH(int, barEnd);
+    const auto oneFile = [this] {
+        m_card->downloadProgress(0, 0, 100);
+        m_card->downloadProgress(1, 100, 100);
+        m_card->downloadProgress(2, 0, 0);
+    };
+
+    m_card->onDeviceStartDownload(announced);
+    for (int i = 0; i < doneBefore; ++i)
+        oneFile();
+    m_card->onFileCountChanged(fetched);
+    QCOMPARE(m_card->fileCount(), fetched);
+    QCOMPARE(bar("progressBar")->maximum(), barEnd);
+    QCOMPARE(bar("progressBar")->value(), doneBefore);
+    for (int i = doneBefore; i < fetched; ++i) {
+        QCOMPARE(label("labelProgress")->text(), QStringLiteral("progress bar"));
+        oneFile();
+    }
+    QCOMPARE(bar("progressBar")->value(), barEnd);
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Data processing...Please wait..."));
+
+    m_card->onDownloadEnd(true, QString());
+    QCOMPARE(label("labelProgress")->text(), QStringLiteral("Download completed"));
+    QCOMPARE(bar("progressBar")->value(), bar("progressBar")->maximum());
+    QCOMPARE(bar("progressBar")->maximum(), barEnd);
 }
 
 void TestDownloadDeviceWidget::endStates_data()

@@ -617,6 +617,15 @@ void TestSyncDlg::secondDownloadAddsNothing()
         QVERIFY(!names.contains(DeviceFiles::checkTime(night.dt)));
     QCOMPARE(fileBytes(stored), QByteArray("kept as it is"));
     QVERIFY(!QFileInfo::exists(dataDir() + "/temp_ORB001"));
+    // Every measurement is stored with its files: lists and user files
+    // only, and the card's bar counts those, not what the monitor holds.
+    for (const QString& name : names)
+        QVERIFY2(name.endsWith(".dat"), qPrintable(name));
+    const DownloadDeviceWidget* card = m_dlg->card(0);
+    QCOMPARE(card->fileCount(), names.size());
+    QCOMPARE(card->findChild<QProgressBar*>("progressBar")->maximum(), names.size());
+    QCOMPARE(card->findChild<QProgressBar*>("progressBar")->value(), names.size());
+    QCOMPARE(card->findChild<QLabel*>("labelProgress")->text(), QStringLiteral("Download completed"));
 }
 
 void TestSyncDlg::spotCheckWithoutVoice()

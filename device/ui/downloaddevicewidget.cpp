@@ -62,6 +62,20 @@ void DownloadDeviceWidget::onDeviceStartDownload(int fileCount)
     showProgress(true);
 }
 
+void DownloadDeviceWidget::onFileCountChanged(int fileCount)
+{
+    m_fileCount = fileCount;
+    ui->progressBar->setMaximum(std::max({fileCount, m_filesDone, 1}));
+    ui->progressBar->setValue(m_filesDone);
+    showFilesDone();
+}
+
+void DownloadDeviceWidget::showFilesDone()
+{
+    if (m_filesDone >= m_fileCount)
+        ui->labelProgress->setText(tr("Data processing...Please wait..."));
+}
+
 void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int totalByte)
 {
     switch (state) {
@@ -80,8 +94,7 @@ void DownloadDeviceWidget::downloadProgress(int state, int byteHaveDownload, int
         ui->progressBar->setValue(std::min(m_filesDone, ui->progressBar->maximum()));
         ui->singleFileProgress->setRange(0, 100);
         ui->singleFileProgress->setValue(100);
-        if (m_filesDone >= m_fileCount)
-            ui->labelProgress->setText(tr("Data processing...Please wait..."));
+        showFilesDone();
         break;
     default:
         break;

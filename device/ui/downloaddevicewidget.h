@@ -31,6 +31,9 @@ public:
 
 public slots:
     void onDeviceStartDownload(int fileCount);
+    // The download fetches this many files after all (it leaves the stored
+    // ones on the monitor): the bar counts to it.
+    void onFileCountChanged(int fileCount);
     void downloadProgress(int state, int byteHaveDownload, int totalByte);
     // A failure stays until the next download starts: the device's own end
     // of a download and the sync dialog's verdict on its import arrive in
@@ -50,6 +53,7 @@ protected:
 
 private:
     void showProgress(bool progress);
+    void showFilesDone();
 
     Ui::DownloadDeviceWidget* ui;
     QString m_sn;

@@ -112,6 +112,7 @@ void SyncDlg::refreshDevList(QList<halvienDevice*> connectList)
         for (halvienDevice* device : qAsConst(devices)) {
             auto* widget = new DownloadDeviceWidget(device);
             connect(device, &halvienDevice::startDownload, widget, &DownloadDeviceWidget::onDeviceStartDownload);
+            connect(device, &halvienDevice::fileCountChanged, widget, &DownloadDeviceWidget::onFileCountChanged);
             connect(device, &halvienDevice::downloadEnd, widget, &DownloadDeviceWidget::onDownloadEnd);
             connect(device, &halvienDevice::downloadFailed, widget, &DownloadDeviceWidget::onDownloadFailed);
             connect(device, &halvienDevice::downloadProgress, widget, &DownloadDeviceWidget::downloadProgress);

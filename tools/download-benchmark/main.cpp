@@ -1,11 +1,13 @@
 // Downloads a virtual monitor that holds 200 ECG recordings of 30 s and one
 // 8-hour sleep night, with the virtual monitor's USB timing (every 64-byte
 // report takes 1 ms of the bus, as on a full-speed interrupt endpoint), and
-// then imports the download.
+// imports the download; then downloads and imports the same, unchanged
+// monitor again, as on the next plug-in.
 //
-// Prints the download's wall time, the bus time of the reports it moved
-// (the floor no host can beat), their ratio and what the host added, and
-// the import time on its own.
+// Prints for each download its wall time, the bus time of the reports it
+// moved (the floor no host can beat), their ratio and what the host added,
+// where the time went (user files, list files, wave files) and the import
+// time on its own; then how long the repeat took against the first.
 //
 // usage: download-benchmark [--ecg N] [--seconds S] [--hours H] [--dir PATH]
 //   --ecg      ECG recordings (default 200)
@@ -27,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtEndian>
 
 #include <cstdio>
@@ -58,6 +61,138 @@ BusCount countReports(int monitor)
         }
     }
     return count;
+}
+
+// The device file a file open or bulk open frame names; empty for any
+// other frame.
+QString openedFile(const QByteArray& frame)
+{
+    if (frame.size() != 1152)
+        return QString();
+    const quint8 command = quint8(frame.at(1));
+    if (command != 11 && command != 30)
+        return QString();
+    return QString::fromLatin1(frame.constData() + 15);
+}
+
+enum FileKind { UserFiles, ListFiles, WaveFiles, FileKinds };
+
+FileKind kindOf(const QString& deviceName)
+{
+    if (deviceName == QLatin1String("usr.dat") || deviceName == QLatin1String("xusr.dat"))
+        return UserFiles;
+    // Wave files are named by their 14 digits, or are the night's
+    // fixed-name bulk files; every list ends in ".dat".
+    return deviceName.endsWith(QLatin1String(".dat")) ? ListFiles : WaveFiles;
+}
+
+struct Run {
+    bool complete = false;
+    qint64 wallMs = 0;
+    qint64 importMs = 0;
+    BusCount bus;
+    int progressEvents = 0;
+    int rows = 0;
+    QString sn;
+    // Up to the start of the first file (the file count), and after the
+    // last file until the download's end reached this thread.
+    double startMs = 0;
+    double endMs = 0;
+    double kindMs[FileKinds] = {};
+    int kindFiles[FileKinds] = {};
+};
+
+// One download and its import. The time of a file runs from the end of the
+// one before it (or the start of the download) to its own end, so the
+// parts add up to the wall time.
+Run downloadAndImport(QCoreApplication& app, halvienDevice& device, int monitor, DbOperator& db,
+                      const QString& dataDir)
+{
+    Run run;
+    VirtualMonitor::clearLogs(monitor);
+    QElapsedTimer clock;
+    // Written in the worker thread, read here only after downloadEnd.
+    qint64 startedNs = -1;
+    QVector<qint64> fileEndsNs;
+    const auto started = QObject::connect(&device, &halvienDevice::startDownload, &app,
+                                          [&](int) { startedNs = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    const auto ended = QObject::connect(&device, &halvienDevice::downloadProgress, &app, [&](int state) {
+        if (state == 2)
+            fileEndsNs.append(clock.nsecsElapsed());
+    }, Qt::DirectConnection);
+    // Progress goes to this (the GUI's) thread as it would go to the card.
+    const auto progress = QObject::connect(&device, &halvienDevice::downloadProgress, &app,
+                                           [&run] { ++run.progressEvents; });
+    QString folder;
+    QEventLoop loop;
+    const auto end = QObject::connect(&device, &halvienDevice::downloadEnd, &loop, [&](bool ok, const QString& path) {
+        run.complete = ok;
+        folder = path;
+        loop.quit();
+    });
+    clock.start();
+    device.requestDownload(dataDir);
+    loop.exec();
+    const qint64 wallNs = clock.nsecsElapsed();
+    run.wallMs = wallNs / 1000000;
+    for (const auto& connection : {started, ended, progress, end})
+        QObject::disconnect(connection);
+    run.bus = countReports(monitor);
+    if (!run.complete)
+        return run;
+
+    // Every transfer ends with exactly one end of file, in the order the
+    // files were opened.
+    QStringList opened;
+    const auto frames = VirtualMonitor::frames(monitor);
+    for (const auto& frame : frames) {
+        const QString name = openedFile(frame.bytes);
+        if (!name.isEmpty())
+            opened.append(name);
+    }
+    if (opened.size() != fileEndsNs.size() || startedNs < 0) {
+        std::fprintf(stderr, "%d files opened, %d ended: no split of the time\n", int(opened.size()),
+                     int(fileEndsNs.size()));
+    } else {
+        qint64 previous = startedNs;
+        for (int i = 0; i < opened.size(); ++i) {
+            const FileKind kind = kindOf(opened.at(i));
+            run.kindMs[kind] += (fileEndsNs.at(i) - previous) / 1e6;
+            ++run.kindFiles[kind];
+            previous = fileEndsNs.at(i);
+        }
+        run.startMs = startedNs / 1e6;
+        run.endMs = (wallNs - previous) / 1e6;
+    }
+
+    clock.restart();
+    run.sn = DeviceImporter(db, dataDir).import(folder);
+    run.importMs = clock.elapsed();
+    run.rows = db.checkCount(run.sn, FUNC_ECG) + db.checkCount(run.sn, FUNC_SLM);
+    return run;
+}
+
+void print(const char* title, const Run& run)
+{
+    const qint64 reports = run.bus.written + run.bus.read;
+    const double floorMs = double(reports); // 1 ms per report
+    std::printf("\n%s\n", title);
+    std::printf("frames                 %d (%d bulk replies of 10 blocks)\n", run.bus.frames, run.bus.bulkFrames);
+    std::printf("reports on the bus     %lld (%lld written, %lld read)\n", static_cast<long long>(reports),
+                static_cast<long long>(run.bus.written), static_cast<long long>(run.bus.read));
+    std::printf("bus time (floor)       %.1f s\n", floorMs / 1000.0);
+    std::printf("download wall time     %.2f s\n", run.wallMs / 1000.0);
+    std::printf("ratio wall / floor     %.4f (host overhead %.2f %%, %.1f us per report)\n", run.wallMs / floorMs,
+                (run.wallMs - floorMs) / floorMs * 100.0, (run.wallMs - floorMs) * 1000.0 / double(reports));
+    std::printf("  file count, start    %8.1f ms\n", run.startMs);
+    const char* kindNames[FileKinds] = {"user files", "list files", "wave files"};
+    for (int kind = 0; kind < FileKinds; ++kind) {
+        std::printf("  %-20s %8.1f ms (%d files)\n", kindNames[kind], run.kindMs[kind], run.kindFiles[kind]);
+    }
+    std::printf("  end of download      %8.1f ms\n", run.endMs);
+    std::printf("progress reports       %d\n", run.progressEvents);
+    std::printf("import                 %lld ms (%d measurements of %s)\n", static_cast<long long>(run.importMs),
+                run.rows, qPrintable(run.sn));
 }
 
 } // namespace
@@ -128,51 +263,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the virtual monitor did not answer\n");
         return 1;
     }
-    VirtualMonitor::clearLogs(monitor);
 
-    // Progress goes to this (the GUI's) thread as it would go to the card.
-    int progressEvents = 0;
-    QObject::connect(&device, &halvienDevice::downloadProgress, &app, [&progressEvents] { ++progressEvents; });
-    bool complete = false;
-    QString folder;
-    QEventLoop loop;
-    QObject::connect(&device, &halvienDevice::downloadEnd, &loop, [&](bool ok, const QString& path) {
-        complete = ok;
-        folder = path;
-        loop.quit();
-    });
+    // Open before the first download, as the program holds it open while a
+    // monitor is plugged in.
+    DbOperator db;
     std::printf("downloading %d files, %.1f MB ...\n", int(image.files.size()), imageBytes / 1e6);
     std::fflush(stdout);
-    QElapsedTimer clock;
-    clock.start();
-    device.requestDownload(data.path());
-    loop.exec();
-    const qint64 wallMs = clock.elapsed();
-    const BusCount bus = countReports(monitor);
-    if (!complete) {
-        std::fprintf(stderr, "the download failed\n");
+    const Run first = downloadAndImport(app, device, monitor, db, data.path());
+    if (!first.complete) {
+        std::fprintf(stderr, "the first download failed\n");
         return 1;
     }
-
-    DbOperator db;
-    clock.restart();
-    const QString sn = DeviceImporter(db, data.path()).import(folder);
-    const qint64 importMs = clock.elapsed();
-    const int rows = db.checkCount(sn, FUNC_ECG) + db.checkCount(sn, FUNC_SLM);
+    print("first download", first);
+    std::printf("\ndownloading the same monitor again ...\n");
+    std::fflush(stdout);
+    const Run repeat = downloadAndImport(app, device, monitor, db, data.path());
     device.closeLink();
+    if (!repeat.complete) {
+        std::fprintf(stderr, "the repeat download failed\n");
+        return 1;
+    }
+    print("repeat download", repeat);
 
-    const qint64 reports = bus.written + bus.read;
-    const double floorMs = double(reports); // 1 ms per report
-    std::printf("\n");
-    std::printf("frames                 %d (%d bulk replies of 10 blocks)\n", bus.frames, bus.bulkFrames);
-    std::printf("reports on the bus     %lld (%lld written, %lld read)\n", static_cast<long long>(reports),
-                static_cast<long long>(bus.written), static_cast<long long>(bus.read));
-    std::printf("bus time (floor)       %.1f s\n", floorMs / 1000.0);
-    std::printf("download wall time     %.1f s\n", wallMs / 1000.0);
-    std::printf("ratio wall / floor     %.4f (host overhead %.2f %%, %.1f us per report)\n", wallMs / floorMs,
-                (wallMs - floorMs) / floorMs * 100.0, (wallMs - floorMs) * 1000.0 / double(reports));
-    std::printf("progress reports       %d\n", progressEvents);
-    std::printf("import                 %lld ms (%d measurements of %s)\n", static_cast<long long>(importMs), rows,
-                qPrintable(sn));
-    return 0;
+    const double firstTotal = double(first.wallMs + first.importMs);
+    const double repeatTotal = double(repeat.wallMs + repeat.importMs);
+    std::printf("\nrepeat / first         %.4f download, %.4f download and import (%.2f s against %.1f s)\n",
+                double(repeat.wallMs) / double(first.wallMs), repeatTotal / firstTotal, repeatTotal / 1000.0,
+                firstTotal / 1000.0);
+    if (repeat.rows != first.rows)
+        std::fprintf(stderr, "the repeat left %d measurements, the first %d\n", repeat.rows, first.rows);
+    return repeat.rows == first.rows ? 0 : 1;
 }
