@@ -373,15 +373,15 @@ private slots:
         QTest::addColumn<QByteArray>("recording");
 
         const QByteArray orb("Startdate 01-MAR-2016 X X Halvien_Orb SN ORB000123");
-        QTest::newRow("plain") << "Taro Yamada" << "P-7" << 0 << true << 19
-                               << QByteArray("P-7 M 03-FEB-1970 Taro_Yamada") << orb;
+        QTest::newRow("plain") << "Test Patient" << "P-7" << 0 << true << 19
+                               << QByteArray("P-7 M 03-FEB-1970 Test_Patient") << orb;
         QTest::newRow("accents") << QString::fromUtf8("Zoë Ångström-Øster") << "" << 1 << true << 19
                                  << QByteArray("X F 03-FEB-1970 Zoe_Angstrom-Oster") << orb;
-        QTest::newRow("spelled out") << QString::fromUtf8("Jürgen Groß") << QString::fromUtf8("Nº 5") << 1 << true
-                                     << 19 << QByteArray("No_5 F 03-FEB-1970 Jurgen_Gross") << orb;
-        QTest::newRow("full-width") << QString::fromUtf8("Ｔａｒｏ　Ｙａｍａｄａ") << "" << 2 << true << 19
-                                    << QByteArray("X X 03-FEB-1970 Taro_Yamada") << orb;
-        QTest::newRow("Japanese") << QString::fromUtf8("山田 太郎") << "" << 0 << true << 51
+        QTest::newRow("spelled out") << QString::fromUtf8("Jörg Testmann-Groß") << QString::fromUtf8("Nº 5") << 1 << true
+                                     << 19 << QByteArray("No_5 F 03-FEB-1970 Jorg_Testmann-Gross") << orb;
+        QTest::newRow("full-width") << QString::fromUtf8("Ｔｅｓｔ　Ｐａｔｉｅｎｔ") << "" << 2 << true << 19
+                                    << QByteArray("X X 03-FEB-1970 Test_Patient") << orb;
+        QTest::newRow("Japanese") << QString::fromUtf8("試験 患者") << "" << 0 << true << 51
                                   << QByteArray("X M 03-FEB-1970 ??_??")
                                   << QByteArray("Startdate 01-MAR-2016 X X Halvien_Mira SN ORB000123");
         // The report's placeholders (male, born 2000-01-01) are not facts.
