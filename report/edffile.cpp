@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
@@ -11,13 +12,31 @@
 #include <edflib.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 
 // EDFlib keeps its open files in tables of its own, unguarded: one writer at
-// a time in this process (a viewer's export and a running batch).
+// a time in this process (a viewer's export and a running batch). The mutex
+// also guards the scratch folder below.
 QMutex g_edflibMutex;
+
+// EDFlib's folder (0700), one for the process: a folder made and removed for
+// every file cost more than the file itself in a batch of short ECGs. Made
+// again when something removed it (a cleaner of /tmp).
+QString scratchFolder(QString* error)
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir || !QFileInfo(dir->path()).isDir() || QFileInfo(dir->path()).isSymLink())
+        dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid()) {
+        *error = QStringLiteral("no temporary folder: %1").arg(dir->errorString());
+        dir.reset();
+        return QString();
+    }
+    return dir->path();
+}
 
 // Letters that keep their meaning only when spelled out.
 const char* spelledOut(uint ch)
@@ -189,7 +208,6 @@ bool EdfFile::validate(QString* error) const
 
 bool EdfFile::writeWithEdflib(const QByteArray& localPath, QString* error) const
 {
-    QMutexLocker lock(&g_edflibMutex);
     const int channelCount = channels.size();
     const int records = channels.first().samples.size() / samplesPerRecord;
     // One annotation a data record in each annotation signal; EDFlib drops
@@ -284,18 +302,26 @@ bool EdfFile::write(const QString& path, QString* error) const
     // EDFlib opens files by name, following links and with the process's
     // permissions; it writes into a folder of our own (0700), and the file
     // the user named is opened safely and filled from there.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(QStringLiteral("no temporary folder: %1").arg(scratch.errorString()));
-    const QString local = scratch.filePath(QStringLiteral("export.edf"));
+    QByteArray bytes;
     QString reason;
-    if (!writeWithEdflib(QFile::encodeName(local), &reason))
-        return fail(reason);
-    QFile written(local);
-    if (!written.open(QIODevice::ReadOnly))
-        return fail(written.errorString());
-    const QByteArray bytes = written.readAll();
-    written.close();
+    {
+        QMutexLocker lock(&g_edflibMutex);
+        const QString folder = scratchFolder(&reason);
+        if (folder.isEmpty())
+            return fail(reason);
+        const QString local = folder + QStringLiteral("/export.edf");
+        const bool written = writeWithEdflib(QFile::encodeName(local), &reason);
+        QFile scratch(local);
+        if (written && scratch.open(QIODevice::ReadOnly))
+            bytes = scratch.readAll();
+        else if (written)
+            reason = scratch.errorString();
+        // The patient's data stays in the scratch folder no longer than needed.
+        scratch.close();
+        QFile::remove(local);
+        if (bytes.isEmpty())
+            return fail(reason.isEmpty() ? QStringLiteral("EDFlib wrote an empty file") : reason);
+    }
     // EDFlib does not tell of every short write (a full disk): the header
     // says how long the file must be.
     if (expectedSize(bytes) != bytes.size())
