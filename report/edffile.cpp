@@ -300,15 +300,56 @@ bool EdfFile::write(const QString& path, QString* error) const
     };
 
     // EDFlib opens files by name, following links and with the process's
-    // permissions; it writes into a folder of our own (0700), and the file
-    // the user named is opened safely and filled from there.
-    QByteArray bytes;
+    // permissions: the file the user named is opened here instead (a link,
+    // FIFO or device refused, a new file 0600), and EDFlib reaches that
+    // open file.
+    QFile file;
     QString reason;
+    if (!PrivateFiles::openForWriting(file, path, &reason))
+        return fail(reason);
+    auto discard = [&](const QString& why) {
+        file.close();
+        QFile::remove(path);
+        return fail(why);
+    };
+
+#ifdef Q_OS_LINUX
+    // The open file's own name leads to it without looking the user's path
+    // up again, and spares the copy through a scratch file.
+    const QString own = QStringLiteral("/proc/self/fd/%1").arg(file.handle());
+    if (file.handle() >= 0 && QFileInfo::exists(own)) {
+        bool written = false;
+        {
+            QMutexLocker lock(&g_edflibMutex);
+            written = writeWithEdflib(QFile::encodeName(own), &reason);
+        }
+        if (!written)
+            return discard(reason);
+        QFile back(own);
+        if (!back.open(QIODevice::ReadOnly))
+            return discard(back.errorString());
+        // EDFlib does not tell of every short write (a full disk): the
+        // header says how long the file must be.
+        const QByteArray header = back.read(256 * (1 + channels.size() + kMaxAnnotationSignals));
+        const qint64 size = back.size();
+        back.close();
+        if (expectedSize(header) != size)
+            return discard(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
+                               .arg(size)
+                               .arg(expectedSize(header)));
+        file.close();
+        return true;
+    }
+#endif
+
+    // Elsewhere EDFlib writes into a folder of our own (0700), and the file
+    // is filled from there.
+    QByteArray bytes;
     {
         QMutexLocker lock(&g_edflibMutex);
         const QString folder = scratchFolder(&reason);
         if (folder.isEmpty())
-            return fail(reason);
+            return discard(reason);
         const QString local = folder + QStringLiteral("/export.edf");
         const bool written = writeWithEdflib(QFile::encodeName(local), &reason);
         QFile scratch(local);
@@ -320,24 +361,16 @@ bool EdfFile::write(const QString& path, QString* error) const
         scratch.close();
         QFile::remove(local);
         if (bytes.isEmpty())
-            return fail(reason.isEmpty() ? QStringLiteral("EDFlib wrote an empty file") : reason);
+            return discard(reason.isEmpty() ? QStringLiteral("EDFlib wrote an empty file") : reason);
     }
-    // EDFlib does not tell of every short write (a full disk): the header
-    // says how long the file must be.
     if (expectedSize(bytes) != bytes.size())
-        return fail(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
-                        .arg(bytes.size())
-                        .arg(expectedSize(bytes)));
-
-    QFile file;
-    if (!PrivateFiles::openForWriting(file, path, &reason))
-        return fail(reason);
-    const bool copied = file.write(bytes) == bytes.size() && file.flush();
+        return discard(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
+                           .arg(bytes.size())
+                           .arg(expectedSize(bytes)));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return discard(file.errorString());
     file.close();
-    if (!copied || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        QFile::remove(path);
-        return fail(why);
-    }
+    if (file.error() != QFileDevice::NoError)
+        return discard(file.errorString());
     return true;
 }
