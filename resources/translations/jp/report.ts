@@ -387,74 +387,75 @@
         <translation>レポート</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="27" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="28" />
         <source>Print report</source>
         <translation>レポートを印刷</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="28" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="29" />
         <source>Save as JPG file</source>
         <translation>JPG ファイルとして保存</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="29" />
-        <location filename="../../../report/ui/reportviewer.cpp" line="34" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="31" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="36" />
         <source>Analysis wave</source>
         <translation>波形解析</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="30" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="32" />
         <source>Edit report</source>
         <translation>レポートを編集</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="31" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="33" />
         <source>Zoom in</source>
         <translation>拡大</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="32" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="34" />
         <source>Zoom out</source>
         <translation>縮小</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="33" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="35" />
         <source>Share</source>
         <translation>共有</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="35" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="37" />
         <source>Edit information</source>
         <translation>情報を編集</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="62" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="64" />
         <source>Report</source>
         <translation>レポート</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="95" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="97" />
         <source>Printing failed</source>
         <translation>印刷できませんでした</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="100" />
-        <location filename="../../../report/ui/reportviewer.cpp" line="110" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="102" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="112" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="122" />
         <source>Save As</source>
         <translation>名前を付けて保存</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="101" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="103" />
         <source>PDF File(*.pdf)</source>
         <translation>PDF ファイル(*.pdf)</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="105" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="107" />
         <source>create pdf failed</source>
         <translation>PDF ファイルを作成できませんでした</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewer.cpp" line="115" />
+        <location filename="../../../report/ui/reportviewer.cpp" line="117" />
         <source>create jpg failed</source>
         <translation>JPG ファイルを作成できませんでした</translation>
     </message>
@@ -462,12 +463,12 @@
 <context>
     <name>ReportViewerBase</name>
     <message>
-        <location filename="../../../report/ui/reportviewerbase.cpp" line="81" />
+        <location filename="../../../report/ui/reportviewerbase.cpp" line="83" />
         <source>The patient information could not be saved.</source>
         <translation>患者情報を保存できませんでした。</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/reportviewerbase.cpp" line="100" />
+        <location filename="../../../report/ui/reportviewerbase.cpp" line="102" />
         <source>Message</source>
         <translation>メッセージ</translation>
     </message>
@@ -550,64 +551,65 @@
         <translation>睡眠モニターレポート</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="26" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="27" />
         <source>Print report</source>
         <translation>レポートを印刷</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="27" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="28" />
         <source>Save as JPG file</source>
         <translation>JPG ファイルとして保存</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="28" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="30" />
         <source>Edit report</source>
         <translation>レポートを編集</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="29" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="31" />
         <source>Zoom in</source>
         <translation>拡大</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="30" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="32" />
         <source>Zoom out</source>
         <translation>縮小</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="31" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="33" />
         <source>Edit information</source>
         <translation>情報を編集</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="90" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="92" />
         <source>Printing failed</source>
         <translation>印刷できませんでした</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="95" />
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="105" />
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="116" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="97" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="107" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="118" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="128" />
         <source>Save as</source>
         <translation>名前を付けて保存</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="96" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="98" />
         <source>PDF File(*.pdf)</source>
         <translation>PDF ファイル(*.pdf)</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="100" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="102" />
         <source>create pdf failed</source>
         <translation>PDF ファイルを作成できませんでした</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="110" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="112" />
         <source>create jpg failed</source>
         <translation>JPG ファイルを作成できませんでした</translation>
     </message>
     <message>
-        <location filename="../../../report/ui/slmreportviewer.cpp" line="121" />
+        <location filename="../../../report/ui/slmreportviewer.cpp" line="123" />
         <source>Create file failed.</source>
         <translation>ファイルを作成できませんでした。</translation>
     </message>
