@@ -12,7 +12,9 @@
 #include "catalogue/resourceicon.h"
 #include "device/ui/devicewidget.h"
 #include "device/ui/syncdlg.h"
+#include "report/edfexport.h"
 #include "report/reportdocument.h"
+#include "report/ui/edfexportdlg.h"
 #include "report/ui/reportviewer.h"
 #include "report/ui/slmreportviewer.h"
 #include "upload/ui/uploaddlg.h"
@@ -71,6 +73,8 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(tr("Halvien Orb Browser"));
     ui->btnPrint->setToolTip(tr("Select multiple records using CTRL and SHIFT key"));
     ui->btnPDF->setToolTip(tr("Select multiple records using CTRL and SHIFT key"));
+    ui->btnEDF->setText(EdfExport::actionText());
+    ui->btnEDF->setToolTip(tr("Select multiple records using CTRL and SHIFT key"));
     ui->btnConn->setToolTip(tr("Connect"));
     ui->btnSetting->setToolTip(tr("Setting"));
     ui->btnAbout->setToolTip(tr("About me"));
@@ -161,7 +165,7 @@ void MainWindow::fixButtonWidths()
         QPushButton* button;
         int margin;
     } buttons[] = {
-        {ui->btnConn, 95}, {ui->btnPrint, 98}, {ui->btnPDF, 110}, {ui->btnSetting, 90}, {ui->btnAbout, 120},
+        {ui->btnConn, 95}, {ui->btnPrint, 98}, {ui->btnPDF, 110}, {ui->btnEDF, 110}, {ui->btnSetting, 90}, {ui->btnAbout, 120},
     };
     for (const auto& b : buttons)
         b.button->setFixedWidth(b.button->fontMetrics().horizontalAdvance(b.button->text()) + b.margin);
@@ -264,6 +268,14 @@ void MainWindow::on_btnPDF_clicked()
     config->setLastSaveDir(CheckHelper::dirOfPath(path));
     if (!ReportDocument::writePdf(path, selection.reports()))
         MyMessageBox::showMessage(this, tr("Message"), tr("create pdf failed"));
+}
+
+void MainWindow::on_btnEDF_clicked()
+{
+    const ReportSelection selection = ReportSelection::collect(m_controller, firstSelectedNode(), m_currentSn);
+    if (selection.isEmpty())
+        return;
+    EdfExportDlg::exportReports(this, selection.reports());
 }
 
 void MainWindow::on_btnShare_clicked()

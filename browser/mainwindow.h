@@ -53,6 +53,7 @@ public slots:
     void on_btnSetting_clicked();
     void on_btnPrint_clicked();
     void on_btnPDF_clicked();
+    void on_btnEDF_clicked();
     void onConnectChanged(QStringList lostConn, QStringList newConn);
     void onConfigChanged();
     void on_btnShare_clicked();

@@ -24,6 +24,13 @@ QString ReportFileNames::jpg(const QString& sn, int checkType, const DevDateTime
              CheckHelper::formatCheckTime(time, QString()));
 }
 
+QString ReportFileNames::edf(const QString& sn, int checkType, const DevDateTime* time)
+{
+    return QStringLiteral("%1_%2_%3.edf")
+        .arg(namePart(sn), namePart(CheckHelper::reportName(CHECKFUNC(checkType))),
+             CheckHelper::formatCheckTime(time, QString()));
+}
+
 QString ReportFileNames::csv(const QString& sn, const DevDateTime* time)
 {
     return namePart(sn) + QLatin1Char('_') + CheckHelper::formatCheckTime(time, QString()) + QStringLiteral(".csv");

@@ -14,6 +14,8 @@ public:
     static QString pdf(const QString& sn, int checkType, const DevDateTime* time);
     // "<sn>_<report name>_<check time>.jpg"
     static QString jpg(const QString& sn, int checkType, const DevDateTime* time);
+    // "<sn>_<report name>_<check time>.edf", the signals as EDF+.
+    static QString edf(const QString& sn, int checkType, const DevDateTime* time);
     // "<sn>_<check time>.csv", the sleep samples.
     static QString csv(const QString& sn, const DevDateTime* time);
 

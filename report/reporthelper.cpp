@@ -18,10 +18,6 @@
 
 namespace {
 
-// Samples beyond these are the monitor's marks for no signal.
-constexpr int kMaxValidSample = 30000;
-
-bool isSpotEcgMeasured(quint16 checkFunc) { return checkFunc & 0x09; }
 bool isSpotOxiMeasured(quint16 checkFunc) { return checkFunc & 0x0A; }
 bool isSpotTempMeasured(quint16 checkFunc) { return checkFunc & 0x04; }
 
@@ -301,7 +297,7 @@ void ReportHelper::drawWaveRow(const QRectF& rect, qreal x0, qreal x1, qreal bas
     row << QPointF(x0, baseline);
     for (int i = 0; i < n; ++i) {
         const int v = samples[i];
-        if (v > kMaxValidSample || v < -kMaxValidSample)
+        if (!isValidSample(v))
             continue;
         const float y = std::clamp(float(baseline) - float(v) * unit, top, bottom);
         row << QPointF(x0 + i * dx, y);
@@ -352,13 +348,18 @@ void ReportHelper::drawFooter(const QRectF& grid, const QRectF& content, int pag
 
 int ReportHelper::leadKind() const
 {
-    if (!m_data.record)
+    return leadKindOf(m_data);
+}
+
+int ReportHelper::leadKindOf(const ReportData& data)
+{
+    if (!data.record)
         return 0;
-    switch (m_data.checkType) {
+    switch (data.checkType) {
     case FUNC_ECG:
-        return static_cast<const EcgRecord*>(m_data.record)->way;
+        return static_cast<const EcgRecord*>(data.record)->way;
     case FUNC_PELINDRA:
-        return static_cast<const PelindraRecord*>(m_data.record)->way;
+        return static_cast<const PelindraRecord*>(data.record)->way;
     default:
         return 0;
     }
@@ -389,27 +390,27 @@ QString ReportHelper::checkTimeText() const
 
 QString ReportHelper::heartRateText(int hr)
 {
-    return (hr >= 28 && hr <= 255) ? QStringLiteral("%1/min").arg(hr) : QStringLiteral("--/min");
+    return isValidHeartRate(hr) ? QStringLiteral("%1/min").arg(hr) : QStringLiteral("--/min");
 }
 
 QString ReportHelper::qrsText(int qrs)
 {
-    return (qrs >= 25 && qrs <= 205) ? QStringLiteral("%1ms").arg(qrs) : QStringLiteral("--ms");
+    return isValidQrs(qrs) ? QStringLiteral("%1ms").arg(qrs) : QStringLiteral("--ms");
 }
 
 QString ReportHelper::qtText(int qt)
 {
-    return (qt >= 181 && qt <= 900) ? QStringLiteral("%1ms").arg(qt) : QStringLiteral("--ms");
+    return isValidQt(qt) ? QStringLiteral("%1ms").arg(qt) : QStringLiteral("--ms");
 }
 
 QString ReportHelper::qtcText(int qtc)
 {
-    return (qtc >= 241 && qtc <= 600) ? QStringLiteral("%1ms").arg(qtc) : QStringLiteral("--ms");
+    return isValidQtc(qtc) ? QStringLiteral("%1ms").arg(qtc) : QStringLiteral("--ms");
 }
 
 QString ReportHelper::stText(int st)
 {
-    if (st < -90 || st > 90)
+    if (!isValidSt(st))
         return QStringLiteral("--mV");
     return st >= 0 ? QString::asprintf("+%.2fmV", st / 100.0) : QString::asprintf("%.2fmV", st / 100.0);
 }
@@ -525,7 +526,7 @@ void ReportHelper::drawSpotBlock(const QRectF& block)
     w.drawLabelValue(tr("Measuring Mode:") + blank, tr("Spot Check"), at(inner.left(), 5));
     w.drawLabelValue(tr("Date/Time:") + blank, checkTimeText(), at(half, 5));
 
-    const bool ecgMeasured = isSpotEcgMeasured(r->checkFunc);
+    const bool ecgMeasured = spotEcgMeasured(r->checkFunc);
     const bool oxiMeasured = isSpotOxiMeasured(r->checkFunc);
     const EcgWaveHeader* h = m_data.result;
     const qreal step = 0.25 * inner.width();

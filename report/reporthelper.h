@@ -23,6 +23,8 @@ public:
     // Samples per second, and sample units per millivolt.
     static constexpr int kSampleRate = 250;
     static constexpr double kUnitsPerMv = 779.9732209273494;
+    // Samples beyond +-30000 are the monitor's marks for no signal.
+    static constexpr int kMaxValidSample = 30000;
     // Samples of the short first row of a page (6.4 s) and of every other
     // row (7 s); 11 rows a following page.
     static constexpr int kFirstRowSamples = 1600;
@@ -61,6 +63,19 @@ public:
     static int pageCountFor(int checkType, int sampleCount);
     // Where page pageIndex's strip starts.
     static int pageStartSample(int checkType, int pageIndex);
+
+    // The ranges in which the wave header's values are measurements; the
+    // block shows dashes outside them, and an export leaves them out.
+    static bool isValidSample(int sample) { return sample >= -kMaxValidSample && sample <= kMaxValidSample; }
+    static bool isValidHeartRate(int hr) { return hr >= 28 && hr <= 255; }
+    static bool isValidQrs(int qrs) { return qrs >= 25 && qrs <= 205; }
+    static bool isValidQt(int qt) { return qt >= 181 && qt <= 900; }
+    static bool isValidQtc(int qtc) { return qtc >= 241 && qtc <= 600; }
+    static bool isValidSt(int st) { return st >= -90 && st <= 90; }
+    // Whether a spot check measured the ECG (check-function bit 0 or 3).
+    static bool spotEcgMeasured(quint16 checkFunc) { return checkFunc & 0x09; }
+    // The lead kind of an ECG or Pelindra record; 0 for other types.
+    static int leadKindOf(const ReportData& data);
 
     // The values of the block; dashes with the unit outside the valid range.
     static QString heartRateText(int hr);

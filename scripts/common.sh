@@ -11,14 +11,16 @@ JOBS="${HALVIEN_JOBS:-2}"
 RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev libqt5sql5-sqlite
-    libhidapi-dev libsqlite3-dev fonts-noto-cjk fonts-dejavu-core
+    libhidapi-dev libsqlite3-dev libedf-dev fonts-noto-cjk fonts-dejavu-core
 )
 # Further packages for the tests: an X server and xdotool for the end-to-end tests,
 # PDF tools, clang with libFuzzer for the fuzz targets, python3 for the
-# loopback upload server, and what builds the Debian package (dpkg-dev for
-# dpkg-shlibdeps, file for CPack) and checks it.
+# loopback upload server, what builds the Debian package (dpkg-dev for
+# dpkg-shlibdeps, file for CPack) and checks it, biosig-tools to read the EDF+
+# exports back with a reader that is not ours, and edfbrowser for the pictures
+# of them in docs/.
 TEST_PACKAGES=(xvfb xauth xdotool poppler-utils clang python3
-    dpkg-dev file lintian desktop-file-utils appstream)
+    dpkg-dev file lintian desktop-file-utils appstream biosig-tools edfbrowser)
 
 missing_packages() {
     local pkg

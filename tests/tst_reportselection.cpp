@@ -57,7 +57,7 @@ int pdfPages(const QString& path)
 
 } // namespace
 
-// Print and Save as PDF of the measurements selected in the list.
+// Print, Save as PDF and Export EDF+ of the measurements selected in the list.
 class TestReportSelection : public QObject
 {
     Q_OBJECT
@@ -254,6 +254,28 @@ private slots:
         w.on_btnPrint_clicked();
         QCOMPARE(answerer.dialogs, 1);
         QVERIFY(messages.texts.isEmpty());
+    }
+
+    // Export EDF+ writes one file per reviewable selected measurement into
+    // the chosen folder, under the names a viewer proposes.
+    void exportEdfOfTheSelection()
+    {
+        MainWindow w;
+        select(w, FUNC_ECG, {0, 1, 2});
+        const QString folder = m_out.filePath("edf");
+        QVERIFY(QDir().mkpath(folder));
+        MessageBoxAnswerer messages(QMessageBox::Ok);
+        {
+            // Gone before the export's own dialog shows: it would cancel it.
+            DialogAnswerer choose(folder);
+            w.on_btnEDF_clicked();
+            QCOMPARE(choose.dialogs, 1);
+        }
+        QTRY_COMPARE(messages.texts.size(), 1);
+        QVERIFY2(messages.texts.first().startsWith("2 of 2 EDF+ files were written"), qPrintable(messages.texts.first()));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{"123_ECG_Report_20180504100000.edf", "123_ECG_Report_20180506070809.edf"}));
+        QCOMPARE(AppConfig::instance()->lastSaveDir(), folder);
     }
 };
 

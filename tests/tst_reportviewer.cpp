@@ -8,6 +8,7 @@
 #include "app/base/appconfig.h"
 #include "catalogue/checkfunc.h"
 #include "db/dboperator.h"
+#include "report/edffile.h"
 #include "report/reportrenderer.h"
 #include "report/ui/ecganalysedlg.h"
 #include "report/ui/editdlg.h"
@@ -178,6 +179,10 @@ private slots:
         QTest::newRow("sleep JPG") << true << "btnSaveJpg" << "ORB7_Sleep_Monitor_Report_20180506223510.jpg"
                                    << "Save as" << "*.jpg";
         QTest::newRow("sleep CSV") << true << "btnCSV" << "ORB7_20180506223510.csv" << "Save as" << "*.csv";
+        QTest::newRow("ECG EDF+") << false << "btnEDF" << "ORB7_ECG_Report_20180506070809.edf" << "Save As"
+                                  << "EDF+ File(*.edf)";
+        QTest::newRow("sleep EDF+") << true << "btnEDF" << "ORB7_Sleep_Monitor_Report_20180506223510.edf"
+                                    << "Save as" << "EDF+ File(*.edf)";
     }
 
     void exports()
@@ -223,6 +228,15 @@ private slots:
             const QList<QByteArray> lines = f.readAll().split('\n');
             QCOMPARE(lines.size(), 6); // 5 lines and the empty rest after the last feed
             QCOMPARE(lines.at(4), QByteArray("2018/05/06 22:35:14,97,74,"));
+        } else if (name.endsWith(".edf")) {
+            // The measurement's signals, whole: the reading back is the
+            // export's own test.
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QCOMPARE(bytes.mid(192, 5), QByteArray("EDF+C"));
+            QCOMPARE(bytes.mid(256, 16).trimmed(), sleep ? QByteArray("SpO2") : QByteArray("ECG I"));
+            QCOMPARE(EdfFile::expectedSize(bytes), qint64(bytes.size()));
         } else if (pdftools::available()) {
             QCOMPARE(pdftools::info(target).pages, sleep ? 1 : 2);
             if (!sleep)
@@ -241,6 +255,8 @@ private slots:
         QTest::newRow("sleep PDF") << true << "btnPDF1" << "create pdf failed";
         QTest::newRow("sleep JPG") << true << "btnSaveJpg" << "create jpg failed";
         QTest::newRow("sleep CSV") << true << "btnCSV" << "Create file failed.";
+        QTest::newRow("ECG EDF+") << false << "btnEDF" << "create EDF+ file failed";
+        QTest::newRow("sleep EDF+") << true << "btnEDF" << "create EDF+ file failed";
     }
 
     void exportThatCannotBeWritten()

@@ -1,6 +1,7 @@
 #include "report/ui/reportviewer.h"
 #include "ui_reportviewer.h"
 
+#include "report/edfexport.h"
 #include "report/reportdocument.h"
 #include "report/reportfilenames.h"
 #include "report/reportlookup.h"
@@ -26,6 +27,7 @@ ReportViewer::ReportViewer(QWidget* parent)
 
     ui->btnPrint1->setToolTip(tr("Print report"));
     ui->btnSaveJpg->setToolTip(tr("Save as JPG file"));
+    ui->btnEDF->setToolTip(EdfExport::actionText());
     ui->btnMeasureEcg->setToolTip(tr("Analysis wave"));
     ui->btnEdit->setToolTip(tr("Edit report"));
     ui->btnZoomIn->setToolTip(tr("Zoom in"));
@@ -113,6 +115,11 @@ void ReportViewer::on_btnSaveJpg_clicked()
         return;
     if (!ReportRenderer::renderReportJpg(reportData(), path))
         tellUser(tr("create jpg failed"));
+}
+
+void ReportViewer::on_btnEDF_clicked()
+{
+    exportEdf(ReportSnapshot::ofEcg(reportData()), tr("Save As"));
 }
 
 void ReportViewer::on_btnMeasureEcg_clicked()

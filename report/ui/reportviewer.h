@@ -38,6 +38,7 @@ public slots:
     void on_btnPrint1_clicked();
     void on_btnPDF1_clicked();
     void on_btnSaveJpg_clicked();
+    void on_btnEDF_clicked();
     void on_btnMeasureEcg_clicked();
 
 protected:

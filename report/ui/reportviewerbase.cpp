@@ -5,7 +5,9 @@
 #include "catalogue/checkfunc.h"
 #include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
+#include "report/edfexport.h"
 #include "report/reportfilenames.h"
+#include "report/reportsnapshot.h"
 #include "report/ui/editdlg.h"
 
 #include <QDebug>
@@ -98,6 +100,16 @@ QString ReportViewerBase::askSavePath(const QString& title, const QString& name,
 void ReportViewerBase::tellUser(const QString& text)
 {
     MyMessageBox::showMessage(this, tr("Message"), text);
+}
+
+void ReportViewerBase::exportEdf(const ReportSnapshot& report, const QString& title)
+{
+    const QString path = askSavePath(title, EdfExport::fileName(report), EdfExport::fileFilter());
+    if (path.isEmpty())
+        return;
+    const EdfExport::Outcome outcome = EdfExport::write(report, path);
+    if (outcome != EdfExport::Written)
+        tellUser(EdfExport::message(outcome));
 }
 
 void ReportViewerBase::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class EditDlg;
+class ReportSnapshot;
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -71,6 +72,10 @@ protected:
     QString askSavePath(const QString& title, const QString& name, const QString& filter);
     // A failure the user must know about, under the title "Message".
     void tellUser(const QString& text);
+    // Asks for the file (title as the viewer's other save dialogs) and
+    // writes the report there as EDF+; a failure is told, never a file
+    // that is not whole.
+    void exportEdf(const ReportSnapshot& report, const QString& title);
 
     void showEvent(QShowEvent* event) override;
 

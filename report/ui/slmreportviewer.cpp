@@ -2,6 +2,7 @@
 #include "ui_slmreportviewer.h"
 
 #include "catalogue/checkfunc.h"
+#include "report/edfexport.h"
 #include "report/reportdocument.h"
 #include "report/reportfilenames.h"
 #include "report/reportlookup.h"
@@ -25,6 +26,7 @@ SlmReportViewer::SlmReportViewer(QWidget* parent)
 
     ui->btnPrint1->setToolTip(tr("Print report"));
     ui->btnSaveJpg->setToolTip(tr("Save as JPG file"));
+    ui->btnEDF->setToolTip(EdfExport::actionText());
     ui->btnEdit->setToolTip(tr("Edit report"));
     ui->btnZoomIn->setToolTip(tr("Zoom in"));
     ui->btnZoomOut->setToolTip(tr("Zoom out"));
@@ -119,4 +121,9 @@ void SlmReportViewer::on_btnCSV_clicked()
         return;
     if (!data.record || !SleepCsv::write(path, *data.record, data.samples, data.count))
         tellUser(tr("Create file failed."));
+}
+
+void SlmReportViewer::on_btnEDF_clicked()
+{
+    exportEdf(ReportSnapshot::ofSleep(reportData()), tr("Save as"));
 }

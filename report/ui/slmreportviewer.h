@@ -37,6 +37,7 @@ public slots:
     void on_btnPDF1_clicked();
     void on_btnSaveJpg_clicked();
     void on_btnCSV_clicked();
+    void on_btnEDF_clicked();
 
 protected:
     void applyZoom(double zoom) override;
