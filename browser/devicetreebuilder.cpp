@@ -163,9 +163,9 @@ static void applyPlanData(QStandardItem* item, int kind, int func, const QString
 
 // Brings the children of a device node in line with the database. Nodes that
 // still exist are updated in place, so the view keeps its selection and the
-// expansion of user lists across a refresh. With lazyCounts, new counted
-// nodes read their counts from it when first looked at; without, the counts
-// are read now.
+// expansion of user lists across a refresh. With lazyCounts, new nodes read
+// the device's counts from it when first looked at; without, the counts are
+// read now.
 void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device,
                                         const std::shared_ptr<TreeCountNode::Counts>& lazyCounts)
 {
@@ -182,11 +182,12 @@ void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceI
                     break;
                 }
             }
-            const bool lazy = lazyCounts && plan.kind != NODE_TYPE_USERS;
+            const bool lazy = lazyCounts != nullptr;
             QStandardItem* item = nullptr;
             if (found < 0) {
                 if (lazy)
-                    item = new TreeCountNode(lazyCounts, plan.label, plan.func, plan.userid);
+                    item = new TreeCountNode(lazyCounts, plan.label, plan.func, plan.userid,
+                                             plan.kind != NODE_TYPE_USERS);
                 else
                     item = new QStandardItem;
                 parent->insertRow(row, item);

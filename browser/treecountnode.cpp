@@ -18,11 +18,13 @@ int TreeCountNode::Counts::of(int func, const QString& userid)
     return userid.isEmpty() ? m_types.value(func) : m_users.value(qMakePair(userid, func));
 }
 
-TreeCountNode::TreeCountNode(std::shared_ptr<Counts> counts, const QString& label, int func, const QString& userid)
+TreeCountNode::TreeCountNode(std::shared_ptr<Counts> counts, const QString& label, int func, const QString& userid,
+                             bool showsCount)
     : m_counts(std::move(counts))
     , m_label(label)
     , m_func(func)
     , m_userid(userid)
+    , m_showsCount(showsCount)
 {
 }
 
@@ -46,7 +48,8 @@ bool TreeCountNode::makesText(int role) const
 QVariant TreeCountNode::data(int role) const
 {
     if (!m_made && makesText(role) && m_counts) {
-        m_text = DeviceTreeBuilder::countText(m_label, m_counts->of(m_func, m_userid));
+        const int count = m_counts->of(m_func, m_userid);
+        m_text = m_showsCount ? DeviceTreeBuilder::countText(m_label, count) : m_label;
         m_made = true;
     }
     const QVariant stored = QStandardItem::data(role);

@@ -15,10 +15,13 @@
 // long to appear as the history was long.
 //
 // All counts of a device are read together, by grouped statements, the first
-// time any of its counted nodes is asked for its text or one of the tree's
-// roles: at the latest when the node is painted, selected or lowered after a
-// deletion, so a count is always the database's at that moment, and every
-// deletion after it lowers it by one. A text set later (setText) wins.
+// time any of its type or user nodes is asked for its text or one of the
+// tree's roles. A user list shows no count, but looking at it reads them too:
+// a measurement is deleted only from a list, the list is filled only after a
+// node of its device was selected and its roles read, so the counts are read
+// before the first deletion, and every deletion after it lowers one by one
+// (read after it, they would be lowered twice). A text set later (setText)
+// wins.
 class TreeCountNode : public QStandardItem
 {
 public:
@@ -39,7 +42,9 @@ public:
         QHash<DbOperator::UserTypeKey, int> m_users;
     };
 
-    TreeCountNode(std::shared_ptr<Counts> counts, const QString& label, int func, const QString& userid);
+    // showsCount false: a user list, whose text is its label alone.
+    TreeCountNode(std::shared_ptr<Counts> counts, const QString& label, int func, const QString& userid,
+                  bool showsCount = true);
 
     QVariant data(int role = Qt::UserRole + 1) const override;
     // Whether the text has been made (the count read for it).
@@ -52,6 +57,7 @@ private:
     QString m_label;
     int m_func;
     QString m_userid;
+    bool m_showsCount;
     mutable QString m_text;
     mutable bool m_made = false;
 };

@@ -154,6 +154,30 @@ private slots:
         QCOMPARE(orb->child(0)->text(), QString("ECG Recorder  (1)"));
     }
 
+    // The counts are read when a node of the device is first looked at. The
+    // user list selected to fill the list is looked at before any of its
+    // measurements can be deleted, so a deletion lowers the count it read.
+    void deletionFromAUserListLowersTheCountReadBefore()
+    {
+        db()->insertSpotCheck("ORB1", "ORB1P-71",
+                              {SpotCheckRecord{at(2, 4), 1, 70, 90, 0, 0, 0, 98, 20, 0, 365, 0, 0, 400, 420, 70}});
+        QStandardItemModel model;
+        DeviceTreeBuilder builder;
+        builder.setModel(&model);
+        builder.loadAll();
+        TreeViewST view;
+        view.setModel(&model);
+        QStandardItem* spot = builder.deviceNode("ORB1")->child(5);
+        view.setCurrentIndex(spot->index());
+        // What the window reads of the selected node before it fills the list.
+        QCOMPARE(view.currentIndex().data(ROLE_KIND).toInt(), int(NODE_TYPE_USERS));
+
+        QVERIFY(db()->deleteCheck("ORB1", FUNC_SPOT, "20200502100004"));
+        builder.decrementCount("ORB1", FUNC_SPOT, "ORB1P-71");
+        QCOMPARE(childTexts(spot), QStringList({"P-7  (1)", "P-8  (0)"}));
+        QCOMPARE(db()->deviceUsers("ORB1", FUNC_SPOT, 1).value(0).count, 1);
+    }
+
     void refreshKeepsSelectionAndAddsNewDevices()
     {
         QStandardItemModel model;
