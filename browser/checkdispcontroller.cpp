@@ -165,6 +165,7 @@ void CheckDispController::showDevice(const QString& sn, bool online)
     // rows that are no longer shown.
     freeEntries();
     DeviceInfo info = DbOperator::instance()->device(sn);
+    m_list->setUniformItemSizes(false);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);
     auto* card = new DeviceWidget(info);
@@ -203,6 +204,7 @@ void CheckDispController::readPatients()
 
 void CheckDispController::showNoData()
 {
+    m_list->setUniformItemSizes(false);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);
     m_list->setItemWidget(item, new NoDataWidget);
@@ -247,6 +249,9 @@ void CheckDispController::refresh()
     }
     m_list->setShowCheck(true);
     m_list->fitItemsToWidth(false);
+    // Every row of a measurement list is as high as the next: the view lays
+    // out ten thousand rows from the first one's size instead of asking each.
+    m_list->setUniformItemSizes(true);
 
     // Every row at once, each remembering its record; the cards themselves
     // are built for the rows in view and then as the list scrolls. A card is
