@@ -6,7 +6,9 @@
 //   large    100,000 measurements, 10,000 ECG (years of daily use)
 //
 //   start   from opening the database to the main window shown (tree built,
-//           first device selected, device card shown)
+//           first device selected, device card shown; the empty database
+//           shows no device, so its start is also compared with the small
+//           one, whose window shows the same)
 //   open    selecting the ECG type node until its list is painted, split into
 //           the database query, building and filling the cards, and painting
 //   scroll  the ECG list of the medium and the large database from top to
@@ -443,6 +445,9 @@ int main(int argc, char** argv)
                 scrollMedian(scrolls[1], &Scroll::steps));
     std::printf("  whole list (ms)                              %10.1f%10.1f\n", scrollMedian(scrolls[0], &Scroll::total),
                 scrollMedian(scrolls[1], &Scroll::total));
+    std::printf("  mean page step (ms)                          %10.2f%10.2f\n",
+                scrollMedian(scrolls[0], &Scroll::total) / qMax(1.0, scrollMedian(scrolls[0], &Scroll::steps)),
+                scrollMedian(scrolls[1], &Scroll::total) / qMax(1.0, scrollMedian(scrolls[1], &Scroll::steps)));
     std::printf("  one page step, first 50 (ms)                 %10.2f%10.2f\n", scrollMedian(scrolls[0], &Scroll::first),
                 scrollMedian(scrolls[1], &Scroll::first));
     std::printf("  one page step, last 50 (ms)                  %10.2f%10.2f\n", scrollMedian(scrolls[0], &Scroll::last),
@@ -463,6 +468,10 @@ int main(int argc, char** argv)
     std::printf("\nratios                                              ratio   goal\n");
     std::printf("  start, 100,000 measurements / empty database    %7.2f  <= 1.2  %s\n", startRatio,
                 verdict(startRatio, 1.2));
+    // The empty database shows no device card; against 100 measurements the
+    // window shows the same, and only the history differs.
+    std::printf("    (100,000 measurements / 100: %.2f)\n",
+                column(results[3], &Timing::start) / column(results[1], &Timing::start));
     std::printf("  open, list of 10,000 ECG / list of 10           %7.2f  <= 1.5  %s\n", openRatio,
                 verdict(openRatio, 1.5));
     std::printf("  scroll, list of 10,000 / list of 1,000          %7.2f  <= 10   %s\n", scrollRatio,
