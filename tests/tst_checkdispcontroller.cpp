@@ -569,6 +569,18 @@ private slots:
         QVERIFY(checkView() > 0);
         QCOMPARE(text(list.itemWidget(list.item(0)), "labelTime"), QString("2018/05/06 07:08:09"));
 
+        // A row out of view lends its card, for its record, without joining
+        // the list; the loan can be ended at once.
+        CheckItemBase* lent = controller.cardAt(1500);
+        QVERIFY(lent);
+        QCOMPARE(lent->record(), controller.entries().at(1500).record);
+        QCOMPARE(controller.cardAt(1500), lent);
+        QPointer<QWidget> lentWidget = dynamic_cast<QWidget*>(lent);
+        QVERIFY(!list.itemWidget(list.item(1500)));
+        QVERIFY(lentWidget->parent() != list.viewport());
+        controller.releaseLoanedCards();
+        QVERIFY(!lentWidget);
+
         // Rows selected far apart are all deleted, cards built or not.
         list.item(0)->setSelected(true);
         list.item(1000)->setSelected(true);
