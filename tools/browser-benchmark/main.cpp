@@ -9,6 +9,8 @@
 //           first device selected, device card shown; the empty database
 //           shows no device, so its start is also compared with the small
 //           one, whose window shows the same)
+//           The damage check the program runs on the file before it
+//           opens it is shown apart.
 //   open    selecting the ECG type node until its list is painted, split into
 //           the database query, building and filling the cards, and painting
 //   scroll  the ECG list of the medium and the large database from top to
@@ -385,10 +387,19 @@ int main(int argc, char** argv)
     DbOperator::removeConnection();
 
     std::vector<Timing> results[kCases];
+    std::vector<double> inspections[kCases];
     for (int run = 0; run < runs; ++run) {
         for (int i = 0; i < kCases; ++i) {
             config->setDataDir(cases[i].dir);
             results[i].push_back(measure(kSn, cases[i].total > 0));
+            // The program checks the file for damage before it opens it;
+            // the window's start above begins after that.
+            DbOperator::removeConnection();
+            QElapsedTimer inspect;
+            inspect.start();
+            if (DbOperator::inspectFile(DbOperator::fileIn(cases[i].dir)) == DbOperator::FileDamaged)
+                std::fprintf(stderr, "%s: the database is damaged\n", cases[i].name);
+            inspections[i].push_back(inspect.nsecsElapsed() / 1e6);
         }
     }
     DbOperator::removeConnection();
@@ -426,6 +437,9 @@ int main(int argc, char** argv)
     std::printf("start to window shown    ");
     for (const auto& r : results)
         std::printf("%10.1f", column(r, &Timing::start));
+    std::printf("\n  damage check before it  ");
+    for (const auto& r : inspections)
+        std::printf("%10.1f", median(r));
     std::printf("\nopen the ECG node        %10s", "");
     for (int i = 1; i < kCases; ++i)
         std::printf("%10.1f", openMedian(results[i]));
