@@ -53,6 +53,7 @@ CheckDispController::~CheckDispController()
     // The cards point at the records: they go first.
     if (m_list)
         clearList();
+    releaseLoanedCards();
     freeEntries();
 }
 
@@ -69,12 +70,40 @@ void CheckDispController::setListWidget(MyListWidget* list)
 
 CheckItemBase* CheckDispController::cardOf(QListWidgetItem* item)
 {
-    return ensureCard(item);
+    if (!m_list || !item)
+        return nullptr;
+    if (QWidget* inList = m_list->itemWidget(item))
+        return dynamic_cast<CheckItemBase*>(inList);
+    if (QWidget* loaned = m_loaned.value(item))
+        return dynamic_cast<CheckItemBase*>(loaned);
+    QWidget* widget = buildCard(item);
+    if (!widget)
+        return nullptr;
+    // Never shown: it only lends the caller its record, patient and wave.
+    widget->deleteLater();
+    if (m_loaned.size() >= 64) {
+        for (auto it = m_loaned.begin(); it != m_loaned.end();) {
+            if (it.value().isNull())
+                it = m_loaned.erase(it);
+            else
+                ++it;
+        }
+    }
+    m_loaned.insert(item, widget);
+    return dynamic_cast<CheckItemBase*>(widget);
 }
 
 CheckItemBase* CheckDispController::cardAt(int row)
 {
-    return m_list ? ensureCard(m_list->item(row)) : nullptr;
+    return m_list ? cardOf(m_list->item(row)) : nullptr;
+}
+
+void CheckDispController::releaseLoanedCards()
+{
+    const QList<QPointer<QWidget>> loaned = m_loaned.values();
+    m_loaned.clear();
+    for (const QPointer<QWidget>& card : loaned)
+        delete card.data();
 }
 
 QList<CheckItemBase*> CheckDispController::builtCards() const
@@ -82,23 +111,42 @@ QList<CheckItemBase*> CheckDispController::builtCards() const
     QList<CheckItemBase*> cards;
     if (!m_list)
         return cards;
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (auto* card = dynamic_cast<CheckItemBase*>(m_list->itemWidget(m_list->item(row))))
+    for (QListWidgetItem* item : m_live) {
+        if (auto* card = dynamic_cast<CheckItemBase*>(m_list->itemWidget(item)))
             cards << card;
     }
+    // In the order of the rows.
+    std::sort(cards.begin(), cards.end(), [this](CheckItemBase* a, CheckItemBase* b) {
+        return m_list->row(a->listItem()) < m_list->row(b->listItem());
+    });
     return cards;
+}
+
+void CheckDispController::releaseCard(QListWidgetItem* item)
+{
+    if (QWidget* w = m_list->itemWidget(item)) {
+        m_list->removeItemWidget(item); // deleted later, it may be the sender
+        w->hide();
+    }
+    m_live.remove(item);
+}
+
+void CheckDispController::dropLoan(QListWidgetItem* item)
+{
+    // Already deleted later; it must only never be handed out again.
+    m_loaned.remove(item);
 }
 
 void CheckDispController::clearList()
 {
-    for (int row = m_list->count() - 1; row >= 0; --row) {
-        QListWidgetItem* item = m_list->item(row);
-        if (QWidget* w = m_list->itemWidget(item)) {
-            m_list->removeItemWidget(item);
-            w->hide();
-        }
-        delete m_list->takeItem(row);
-    }
+    const QList<QListWidgetItem*> live = m_live.values();
+    for (QListWidgetItem* item : live)
+        releaseCard(item);
+    m_loaned.clear();
+    m_asking = nullptr;
+    // All rows in one go: taken one by one, each row cost the view a round
+    // of signals, which made closing a long list slow.
+    m_list->clear();
 }
 
 void CheckDispController::freeEntries()
@@ -117,11 +165,13 @@ void CheckDispController::showDevice(const QString& sn, bool online)
     // rows that are no longer shown.
     freeEntries();
     DeviceInfo info = DbOperator::instance()->device(sn);
+    m_list->setUniformItemSizes(false);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);
     auto* card = new DeviceWidget(info);
     card->setOnline(online);
     m_list->setItemWidget(item, card);
+    m_live.insert(item);
     m_list->setShowCheck(false);
 }
 
@@ -154,9 +204,11 @@ void CheckDispController::readPatients()
 
 void CheckDispController::showNoData()
 {
+    m_list->setUniformItemSizes(false);
     auto* item = new QListWidgetItem(m_list);
     m_list->fitItemsToWidth(true);
     m_list->setItemWidget(item, new NoDataWidget);
+    m_live.insert(item);
     m_list->setShowCheck(false);
 }
 
@@ -197,6 +249,9 @@ void CheckDispController::refresh()
     }
     m_list->setShowCheck(true);
     m_list->fitItemsToWidth(false);
+    // Every row of a measurement list is as high as the next: the view lays
+    // out ten thousand rows from the first one's size instead of asking each.
+    m_list->setUniformItemSizes(true);
 
     // Every row at once, each remembering its record; the cards themselves
     // are built for the rows in view and then as the list scrolls. A card is
@@ -236,6 +291,14 @@ void CheckDispController::buildVisibleCards()
     // One card beyond each edge, so scrolling by a row never shows a blank.
     first = qMax(0, first - 1);
     last = qMin(m_list->count() - 1, last + 1);
+    // Cards left alive stayed children of the list: every scroll moved,
+    // painted and laid out all of them, and their memory added up.
+    const QList<QListWidgetItem*> live = m_live.values();
+    for (QListWidgetItem* item : live) {
+        const int row = m_list->row(item);
+        if ((row < first || row > last) && item != m_asking)
+            releaseCard(item);
+    }
     for (int row = first; row <= last; ++row)
         ensureCard(m_list->item(row));
 }
@@ -246,10 +309,21 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
         return nullptr;
     if (QWidget* existing = m_list->itemWidget(item))
         return dynamic_cast<CheckItemBase*>(existing);
+    QWidget* widget = buildCard(item);
+    auto* card = dynamic_cast<CheckItemBase*>(widget);
+    if (!card)
+        return nullptr;
+    m_list->setItemWidget(item, widget);
+    m_live.insert(item);
+    return card;
+}
+
+QWidget* CheckDispController::buildCard(QListWidgetItem* item)
+{
     void* record = item->data(kRecordRole).value<void*>();
     if (!record)
         return nullptr;
-    const int index = entryIndex(record);
+    const int index = entryIndex(record, m_list->row(item));
     if (index < 0)
         return nullptr;
     const QString userid = m_entries.at(index).userid;
@@ -259,7 +333,6 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
         delete widget;
         return nullptr;
     }
-    m_list->setItemWidget(item, widget);
     card->setListItem(item);
 
     card->setUser(patientOf(record, userid));
@@ -269,7 +342,7 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
     connect(card->signalCarrier(), &CheckItemSignal::deleteRecord, this, &CheckDispController::onDeleteCheckItem,
             Qt::DirectConnection);
     connect(card->signalCarrier(), &CheckItemSignal::review, this, &CheckDispController::onReviewCheckItem);
-    return card;
+    return widget;
 }
 
 UserInfo CheckDispController::patientOf(const void* record, const QString& userid) const
@@ -306,22 +379,28 @@ void CheckDispController::onDeleteCheckItem(CheckItemBase* item)
     }
     // The question runs an event loop in which a finished download or the
     // tree may fill the list anew, freeing this card and its record. The
-    // measurement is looked up again by its name once the answer is in.
+    // measurement is looked up again by its time once the answer is in.
     const QString sn = m_sn;
     const int type = m_type;
+    const DevDateTime time = *recordTime(item->record());
+    m_asking = item->listItem();
     const auto answer = MyMessageBox::showMessage(m_list ? m_list->window() : nullptr, tr("Message"),
                                                   deleteQuestion(m_type, item->record()),
                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    m_asking = nullptr;
     if (answer != QMessageBox::Yes || sn != m_sn || type != m_type)
         return;
-    if (QListWidgetItem* row = rowOfKey(key)) {
+    if (QListWidgetItem* row = rowOfTime(time)) {
         deleteRow(row);
         afterRowsRemoved();
     }
 }
 
-int CheckDispController::entryIndex(const void* record) const
+int CheckDispController::entryIndex(const void* record, int hint) const
 {
+    // Rows and entries are in the same order, so the row is the first guess.
+    if (hint >= 0 && hint < m_entries.size() && m_entries.at(hint).record == record)
+        return hint;
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries.at(i).record == record)
             return i;
@@ -329,14 +408,20 @@ int CheckDispController::entryIndex(const void* record) const
     return -1;
 }
 
-QListWidgetItem* CheckDispController::rowOfKey(const QString& key) const
+QListWidgetItem* CheckDispController::rowOfTime(const DevDateTime& time) const
 {
     if (!m_list)
         return nullptr;
+    // The fields, not their text: the same measurement either way, and a
+    // long list is searched without formatting every row's time.
+    const auto same = [&time](const DevDateTime* t) {
+        return t->year == time.year && t->month == time.month && t->day == time.day && t->hour == time.hour
+            && t->minute == time.minute && t->second == time.second;
+    };
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
         const void* record = item->data(kRecordRole).value<void*>();
-        if (record && CheckHelper::formatCheckTime(recordTime(record), QString()) == key)
+        if (record && same(recordTime(record)))
             return item;
     }
     return nullptr;
@@ -345,7 +430,7 @@ QListWidgetItem* CheckDispController::rowOfKey(const QString& key) const
 bool CheckDispController::deleteRow(QListWidgetItem* item)
 {
     void* record = item->data(kRecordRole).value<void*>();
-    const int index = entryIndex(record);
+    const int index = entryIndex(record, m_list->row(item));
     if (index < 0)
         return false;
     const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
@@ -360,10 +445,8 @@ bool CheckDispController::deleteRow(QListWidgetItem* item)
     // The tree counts measurements by their owner in the database.
     emit deleteCheckItem(m_sn, CHECKFUNC(m_type), m_entries.at(index).userid);
 
-    if (QWidget* w = m_list->itemWidget(item)) {
-        m_list->removeItemWidget(item); // deleted later, it may be the sender
-        w->hide();
-    }
+    releaseCard(item);
+    dropLoan(item);
     delete m_list->takeItem(m_list->row(item));
     m_entries.remove(index);
     DbOperator::freeRecord(m_type, record);
@@ -463,9 +546,11 @@ void CheckDispController::onUpdateUser()
     // what is stored for its own measurement now. Cards not built yet take
     // the patient when they are.
     readPatients();
+    // Cards lent out show the patient as it was; new ones are built.
+    m_loaned.clear();
     const QList<CheckItemBase*> cards = builtCards();
     for (CheckItemBase* card : cards) {
-        const int index = entryIndex(card->record());
+        const int index = entryIndex(card->record(), m_list->row(card->listItem()));
         if (index < 0)
             continue;
         card->setUser(patientOf(card->record(), m_entries.at(index).userid));
@@ -476,6 +561,7 @@ void CheckDispController::onUpdateUser()
 void CheckDispController::onConfigChanged()
 {
     m_context = MeasurementContext::read(m_sn);
+    m_loaned.clear();
     const QList<CheckItemBase*> cards = builtCards();
     for (CheckItemBase* card : cards) {
         card->setContext(m_context);

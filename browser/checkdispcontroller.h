@@ -7,10 +7,13 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 class CheckItemBase;
+struct DevDateTime;
 class MyListWidget;
 class ReportViewerBase;
 class QKeyEvent;
@@ -50,11 +53,17 @@ public:
     QString sn() const { return m_sn; }
     const QVector<CheckEntry>& entries() const { return m_entries; }
 
-    // The card of a row, built now if it was not yet; null for the device
-    // card and "No Data".
+    // The card of a row; null for the device card and "No Data". A row in
+    // view has its card in the list. For a row out of view a card is built
+    // on loan: hidden, outside the list, and deleted once control returns to
+    // the event loop (or at releaseLoanedCards()), so it stays valid while
+    // the caller uses it, also across a modal dialog.
     CheckItemBase* cardAt(int row);
     CheckItemBase* cardOf(QListWidgetItem* item);
-    // The cards built so far (rows that have been in view or asked for).
+    // Deletes the cards lent out so far: for a caller that visits many rows
+    // out of view one after the other and keeps none of their cards.
+    void releaseLoanedCards();
+    // The cards in the list now: the rows in view and one beyond each edge.
     QList<CheckItemBase*> builtCards() const;
 
     // The question asked before one measurement is deleted.
@@ -67,7 +76,10 @@ signals:
     void reportViewerOpened(ReportViewerBase* viewer);
 
 public slots:
-    // Builds the cards of the rows in view (and one beyond each edge).
+    // Builds the cards of the rows in view (and one beyond each edge) and
+    // releases every other card: a list keeps a screenful of card widgets
+    // whatever its length, and a row that comes back into view gets its card
+    // built again from its record.
     void buildVisibleCards();
     void onDeleteCheckItem(CheckItemBase* item);
     void onKeyDown(QKeyEvent* event);
@@ -84,11 +96,17 @@ private:
     static constexpr int kFirstScreenPixels = 1400;
 
     CheckItemBase* ensureCard(QListWidgetItem* item);
+    // A card of the row's record, filled and connected; null for a row
+    // without a record.
+    QWidget* buildCard(QListWidgetItem* item);
+    void releaseCard(QListWidgetItem* item);
+    void dropLoan(QListWidgetItem* item);
     void clearList();
     void freeEntries();
     void showNoData();
-    int entryIndex(const void* record) const;
-    QListWidgetItem* rowOfKey(const QString& key) const;
+    // hint: where the record is expected (its row).
+    int entryIndex(const void* record, int hint = -1) const;
+    QListWidgetItem* rowOfTime(const DevDateTime& time) const;
     // Deletes the measurement of a row: database rows, wave files, the row
     // and its record.
     bool deleteRow(QListWidgetItem* item);
@@ -103,6 +121,13 @@ private:
     UserInfo patientOf(const void* record, const QString& userid) const;
 
     MyListWidget* m_list = nullptr;
+    // The rows whose card is in the list.
+    QSet<QListWidgetItem*> m_live;
+    // Cards of rows out of view handed out by cardOf(), by row.
+    QHash<QListWidgetItem*, QPointer<QWidget>> m_loaned;
+    // The row whose delete question is open: its card sent the question and
+    // stays until the answer, wherever the list scrolls meanwhile.
+    QListWidgetItem* m_asking = nullptr;
     int m_type = -1;
     QString m_sn;
     QVector<CheckEntry> m_entries;

@@ -1,5 +1,6 @@
 #include "browser/devicetreebuilder.h"
 
+#include "browser/treecountnode.h"
 #include "catalogue/checkhelper.h"
 #include "catalogue/resourceicon.h"
 #include "db/dboperator.h"
@@ -10,8 +11,12 @@ struct DeviceTreeBuilder::NodePlan {
     int kind = 0;
     int func = 0;
     QString userid;
-    QString text;
+    QString label;
+    // -1 for a user list, which shows no count, and for a count not read yet.
+    int count = -1;
     QList<NodePlan> children;
+
+    QString text() const { return count < 0 ? label : DeviceTreeBuilder::countText(label, count); }
 };
 
 namespace {
@@ -30,10 +35,17 @@ const UserType kUserTypes[] = {
     {FUNC_SPOT, 1},
 };
 
+// What the builder itself reads of a node: a counted node is not made to
+// count by that.
+QVariant stored(const QStandardItem* item, int role)
+{
+    return item->QStandardItem::data(role);
+}
+
 bool sameNode(const QStandardItem* item, int kind, int func, const QString& userid)
 {
-    return item->data(ROLE_KIND).toInt() == kind && item->data(ROLE_FUNC).toInt() == func
-        && item->data(ROLE_USERID).toString() == userid;
+    return stored(item, ROLE_KIND).toInt() == kind && stored(item, ROLE_FUNC).toInt() == func
+        && stored(item, ROLE_USERID).toString() == userid;
 }
 
 } // namespace
@@ -82,13 +94,19 @@ void DeviceTreeBuilder::loadAll()
     for (const DeviceInfo& device : devices) {
         QStandardItem* item = newDeviceNode(device.sn, false);
         m_model->appendRow(item);
-        updateTypeNodes(item, device);
+        // The counts are read when the device's nodes are first looked at.
+        updateTypeNodes(item, device, std::make_shared<TreeCountNode::Counts>(device.sn));
     }
 }
 
-QList<DeviceTreeBuilder::NodePlan> DeviceTreeBuilder::typeNodesOf(const DeviceInfo& device) const
+QList<DeviceTreeBuilder::NodePlan> DeviceTreeBuilder::typeNodesOf(const DeviceInfo& device, bool counted) const
 {
     DbOperator* db = DbOperator::instance();
+    // Counted for the whole device at once: one statement per node scanned
+    // the tables over and over.
+    QHash<int, int> counts;
+    if (counted)
+        counts = db->checkCounts(device.sn);
     QList<NodePlan> plans;
     for (CHECKFUNC func : kCountedTypes) {
         if (!CheckHelper::modelSupports(device.hwMajor, func))
@@ -96,23 +114,36 @@ QList<DeviceTreeBuilder::NodePlan> DeviceTreeBuilder::typeNodesOf(const DeviceIn
         NodePlan plan;
         plan.kind = NODE_TYPE;
         plan.func = func;
-        plan.text = countText(CheckHelper::displayName(func), db->checkCount(device.sn, func));
+        plan.label = CheckHelper::displayName(func);
+        if (counted)
+            plan.count = counts.value(func);
         plans << plan;
     }
+    QHash<int, QVector<DbOperator::DeviceUser>> usersOfKind;
+    QHash<DbOperator::UserTypeKey, int> userCounts;
+    bool userCountsRead = !counted;
     for (const UserType& type : kUserTypes) {
         if (!CheckHelper::modelSupports(device.hwMajor, type.func))
             continue;
+        if (!usersOfKind.contains(type.isXUser))
+            usersOfKind.insert(type.isXUser, db->deviceUserList(device.sn, type.isXUser));
+        const QVector<DbOperator::DeviceUser>& users = usersOfKind[type.isXUser];
+        if (!users.isEmpty() && !userCountsRead) {
+            userCounts = db->userCheckCounts(device.sn);
+            userCountsRead = true;
+        }
         NodePlan plan;
         plan.kind = NODE_TYPE_USERS;
         plan.func = type.func;
-        plan.text = CheckHelper::displayName(type.func);
-        const QVector<DbOperator::DeviceUser> users = db->deviceUsers(device.sn, type.func, type.isXUser);
+        plan.label = CheckHelper::displayName(type.func);
         for (const DbOperator::DeviceUser& user : users) {
             NodePlan child;
             child.kind = NODE_USER;
             child.func = type.func;
             child.userid = user.userid;
-            child.text = countText(user.label, user.count);
+            child.label = user.label;
+            if (counted)
+                child.count = userCounts.value(qMakePair(user.userid, int(type.func)));
             plan.children << child;
         }
         plans << plan;
@@ -132,12 +163,16 @@ static void applyPlanData(QStandardItem* item, int kind, int func, const QString
 
 // Brings the children of a device node in line with the database. Nodes that
 // still exist are updated in place, so the view keeps its selection and the
-// expansion of user lists across a refresh.
-void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device)
+// expansion of user lists across a refresh. With lazyCounts, new nodes read
+// the device's counts from it when first looked at; without, the counts are
+// read now.
+void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device,
+                                        const std::shared_ptr<TreeCountNode::Counts>& lazyCounts)
 {
-    const QList<NodePlan> plans = typeNodesOf(device);
+    const QList<NodePlan> plans = typeNodesOf(device, !lazyCounts);
 
-    auto reconcile = [this, &device](QStandardItem* parent, const QList<NodePlan>& wanted, auto& self) -> void {
+    auto reconcile = [this, &device, &lazyCounts](QStandardItem* parent, const QList<NodePlan>& wanted,
+                                                  auto& self) -> void {
         int row = 0;
         for (const NodePlan& plan : wanted) {
             int found = -1;
@@ -147,9 +182,14 @@ void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceI
                     break;
                 }
             }
+            const bool lazy = lazyCounts != nullptr;
             QStandardItem* item = nullptr;
             if (found < 0) {
-                item = new QStandardItem;
+                if (lazy)
+                    item = new TreeCountNode(lazyCounts, plan.label, plan.func, plan.userid,
+                                             plan.kind != NODE_TYPE_USERS);
+                else
+                    item = new QStandardItem;
                 parent->insertRow(row, item);
             } else {
                 if (found > row)
@@ -157,8 +197,12 @@ void DeviceTreeBuilder::updateTypeNodes(QStandardItem* deviceItem, const DeviceI
                 item = parent->child(row);
             }
             applyPlanData(item, plan.kind, plan.func, plan.userid, device.sn);
-            if (item->text() != plan.text)
-                item->setText(plan.text);
+            if (!lazy) {
+                // A counted node never looked at has no text to compare.
+                const auto* counted = dynamic_cast<const TreeCountNode*>(item);
+                if ((counted && !counted->isCounted()) || item->text() != plan.text())
+                    item->setText(plan.text());
+            }
             const QIcon icon = plan.kind == NODE_USER ? *m_user : CheckHelper::treeIcon(CHECKFUNC(plan.func));
             if (found < 0)
                 item->setIcon(icon);
@@ -178,7 +222,7 @@ QStandardItem* DeviceTreeBuilder::deviceNode(const QString& sn) const
         return nullptr;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         QStandardItem* item = m_model->item(r);
-        if (item && item->data(ROLE_SN).toString() == sn)
+        if (item && stored(item, ROLE_SN).toString() == sn)
             return item;
     }
     return nullptr;
@@ -203,7 +247,7 @@ void DeviceTreeBuilder::refreshDevice(const QString& sn)
         item = newDeviceNode(sn, true);
         m_model->insertRow(0, item);
     }
-    updateTypeNodes(item, device);
+    updateTypeNodes(item, device, nullptr);
 }
 
 void DeviceTreeBuilder::decrementCount(const QString& sn, int type, const QString& userid)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "browser/treecountnode.h"
+
 #include <QIcon>
 #include <QString>
+
+#include <memory>
 
 class QStandardItem;
 class QStandardItemModel;
@@ -24,7 +28,9 @@ enum TreeNodeKind {
 };
 
 // Builds and updates the tree of devices, measurement types and users from
-// the database.
+// the database. loadAll() leaves each device's counts to be read when its
+// nodes are first looked at (see TreeCountNode); refreshDevice() reads them
+// at once.
 class DeviceTreeBuilder
 {
 public:
@@ -48,8 +54,10 @@ public:
 
 private:
     struct NodePlan;
-    QList<NodePlan> typeNodesOf(const DeviceInfo& device) const;
-    void updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device);
+    // The nodes of a device, with their counts or (counted false) without.
+    QList<NodePlan> typeNodesOf(const DeviceInfo& device, bool counted) const;
+    void updateTypeNodes(QStandardItem* deviceItem, const DeviceInfo& device,
+                         const std::shared_ptr<TreeCountNode::Counts>& lazyCounts);
     QStandardItem* newDeviceNode(const QString& sn, bool online);
 
     QStandardItemModel* m_model = nullptr;

@@ -38,6 +38,10 @@ ReportSelection ReportSelection::collect(CheckDispController* controller, const 
 
     selection.m_type = type;
     for (int row : qAsConst(rows)) {
+        // Each report holds its own copy. The card of a row out of view would
+        // otherwise keep its wave until the event loop runs: a thousand
+        // selected rows, a thousand waves at once.
+        controller->releaseLoanedCards();
         CheckItemBase* card = controller->cardAt(row);
         if (!card || card->type() != type)
             continue;
@@ -61,6 +65,7 @@ ReportSelection ReportSelection::collect(CheckDispController* controller, const 
         if (!selection.m_reports.last().isValid())
             selection.m_reports.removeLast();
     }
+    controller->releaseLoanedCards();
     return selection;
 }
 

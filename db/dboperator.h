@@ -177,6 +177,15 @@ public:
         int count = 0;
     };
     QVector<DeviceUser> deviceUsers(const QString& sn, int type, int isXUser);
+    // The users of one kind on a device, in database order, without counts.
+    QVector<DeviceUser> deviceUserList(const QString& sn, int isXUser);
+
+    // What the device tree counts, each in one grouped statement instead of
+    // one per node, with the same numbers as checkCount() and deviceUsers():
+    // a device's measurements by type, and by user id and type.
+    QHash<int, int> checkCounts(const QString& sn);
+    using UserTypeKey = QPair<QString, int>;
+    QHash<UserTypeKey, int> userCheckCounts(const QString& sn);
 
     UserInfo user(const QString& userid);
     UserInfo userOfCheck(const QString& flowid);

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <limits>
+
 // The record readers of DbOperator. Every one runs through select(), which
 // finishes its statement once the rows are read.
 
@@ -89,6 +91,23 @@ QStringList DbOperator::checkFlowids(const QString& sn, int type)
 
 QVector<DbOperator::DeviceUser> DbOperator::deviceUsers(const QString& sn, int type, int isXUser)
 {
+    QVector<DeviceUser> users = deviceUserList(sn, isXUser);
+    // Counted once the list is read: one statement open at a time.
+    const QString countTemplate = QStringLiteral(
+        "select count(A.flowid) from tb_devCheck as A, tb_check as B where A.flowid = B.flowid and A.sn = '%1' and "
+        "A.checkType = %2 and B.userid = '%3' group by B.userid");
+    for (DeviceUser& user : users) {
+        select(fill(countTemplate, {lit(sn), QString::number(type), lit(user.userid)}), QString(),
+               "count of a user's checks failed: ", [&](DbRow& row) {
+                   user.count = row.value(0).toInt();
+                   return false;
+               });
+    }
+    return users;
+}
+
+QVector<DbOperator::DeviceUser> DbOperator::deviceUserList(const QString& sn, int isXUser)
+{
     QVector<DeviceUser> users;
     select(fill(QStringLiteral("select A.userid, B.medicalid, B.name from tb_devUser as A, tb_user as B where sn = "
                                "'%1' and A.userid = B.userid and B.isXUser = %2"),
@@ -105,18 +124,57 @@ QVector<DbOperator::DeviceUser> DbOperator::deviceUsers(const QString& sn, int t
                users.append(user);
                return true;
            });
-    // Counted once the list is read: one statement open at a time.
-    const QString countTemplate = QStringLiteral(
-        "select count(A.flowid) from tb_devCheck as A, tb_check as B where A.flowid = B.flowid and A.sn = '%1' and "
-        "A.checkType = %2 and B.userid = '%3' group by B.userid");
-    for (DeviceUser& user : users) {
-        select(fill(countTemplate, {lit(sn), QString::number(type), lit(user.userid)}), QString(),
-               "count of a user's checks failed: ", [&](DbRow& row) {
-                   user.count = row.value(0).toInt();
-                   return false;
-               });
-    }
     return users;
+}
+
+namespace {
+
+// A checkType as the per-type statements compare it: an integer; anything
+// else matches no type.
+bool checkTypeOf(const QVariant& value, int* type)
+{
+    if (value.userType() != QMetaType::LongLong && value.userType() != QMetaType::Int)
+        return false;
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return false;
+    *type = int(n);
+    return true;
+}
+
+} // namespace
+
+QHash<int, int> DbOperator::checkCounts(const QString& sn)
+{
+    QHash<int, int> counts;
+    select(fill(QStringLiteral("select checkType, count(flowid) from tb_devCheck where sn = '%1' group by checkType"),
+                {lit(sn)}),
+           QString(), "count of checks by type failed: ", [&](DbRow& row) {
+               int type = 0;
+               if (checkTypeOf(row.value(0), &type))
+                   counts.insert(type, row.value(1).toInt());
+               return true;
+           });
+    return counts;
+}
+
+QHash<DbOperator::UserTypeKey, int> DbOperator::userCheckCounts(const QString& sn)
+{
+    QHash<UserTypeKey, int> counts;
+    select(fill(QStringLiteral("select B.userid, A.checkType, count(A.flowid) from tb_devCheck as A, tb_check as B "
+                               "where A.flowid = B.flowid and A.sn = '%1' group by B.userid, A.checkType"),
+                {lit(sn)}),
+           QString(), "count of checks by user failed: ", [&](DbRow& row) {
+               int type = 0;
+               const QVariant userid = row.value(0);
+               // A user id stored as a number never equals the quoted text
+               // the per-user statement compares it with.
+               if (userid.userType() == QMetaType::QString && checkTypeOf(row.value(1), &type))
+                   counts.insert(qMakePair(userid.toString(), type), row.value(2).toInt());
+               return true;
+           });
+    return counts;
 }
 
 UserInfo DbOperator::user(const QString& userid)

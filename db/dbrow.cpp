@@ -87,16 +87,72 @@ QString DbRow::key(const char* column)
     return value.toString();
 }
 
+namespace {
+
+// The fields of a 14-digit check time given as a number, or false. What
+// parsing its text gives, without the cost of parsing a text by a pattern,
+// which a list of thousands of rows paid for every row.
+bool splitDigits(qlonglong n, DevDateTime* dt)
+{
+    if (n < 10000000000000LL || n > 99999999999999LL)
+        return false;
+    const int second = int(n % 100);
+    const int minute = int(n / 100 % 100);
+    const int hour = int(n / 10000 % 100);
+    const int day = int(n / 1000000 % 100);
+    const int month = int(n / 100000000 % 100);
+    const int year = int(n / 10000000000LL);
+    if (year < 1900 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    *dt = DevDateTime{qint16(year), qint8(month), qint8(day), qint8(hour), qint8(minute), qint8(second)};
+    return true;
+}
+
+// The number a text of exactly 14 ASCII digits stands for, or -1.
+qlonglong digitsOf(const QString& t)
+{
+    if (t.size() != 14)
+        return -1;
+    qlonglong n = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+} // namespace
+
 DevDateTime DbRow::checkTime()
 {
+    m_timeKey.clear();
+    const int i = index("checktime");
+    const QVariant value = i < 0 ? QVariant() : m_query.value(i);
+    DevDateTime dt{};
+    // The stored form: the column's numeric affinity keeps the 14 digits as
+    // an integer.
+    qlonglong digits = -1;
+    if (value.userType() == QMetaType::LongLong || value.userType() == QMetaType::Int)
+        digits = value.toLongLong();
+    else if (value.userType() == QMetaType::QString)
+        digits = digitsOf(value.toString());
+    if (digits >= 0) {
+        if (splitDigits(digits, &dt)) {
+            m_timeKey = QString::number(digits);
+            return dt;
+        }
+        misfit(QStringLiteral("checktime = %1 is not a check time").arg(shown(value)));
+        return DevDateTime{};
+    }
+
     // Date and time are parsed apart: as one local date-time, a moment
     // skipped by a daylight-saving change would not parse.
-    const QString t = text("checktime");
-    DevDateTime dt{};
+    const QString t = value.toString();
     const QDate date = QDate::fromString(t.left(8), QStringLiteral("yyyyMMdd"));
     const QTime time = QTime::fromString(t.mid(8), QStringLiteral("HHmmss"));
     if (t.size() != 14 || !date.isValid() || !time.isValid() || date.year() < 1900) {
-        misfit(QStringLiteral("checktime = %1 is not a check time").arg(shown(m_query.value(index("checktime")))));
+        misfit(QStringLiteral("checktime = %1 is not a check time").arg(shown(value)));
         return dt;
     }
     dt.year = qint16(date.year());
@@ -186,7 +242,8 @@ void DbRow::readFields(NibpRecord& r)
 bool DbRow::keyMatches(const QString& flowid, const DevDateTime& dt, const QString& sn)
 {
     if (fits()) {
-        const QString key = CheckHelper::formatCheckTime(&dt, QString());
+        // The digits the time was read from are its key already.
+        const QString key = m_timeKey.isEmpty() ? CheckHelper::formatCheckTime(&dt, QString()) : m_timeKey;
         const bool belongs = sn.isNull() ? flowid.size() > key.size() && flowid.startsWith(key) : flowid == key + sn;
         if (!belongs)
             misfit(QStringLiteral("its flow id is not check time %1 and a serial number").arg(key));

@@ -111,4 +111,6 @@ private:
     QString m_table;
     QHash<const char*, int> m_indexes;
     QString m_misfit;
+    // The 14 digits checkTime() read, when it read them as digits.
+    QString m_timeKey;
 };

@@ -58,6 +58,9 @@ bool DbOperator::select(const QString& statement, const QString& table, const ch
 {
     Session session(this);
     QSqlQuery& query = session.query();
+    // Rows are read once, in order: a scrollable result would keep a copy
+    // of every row of a long list.
+    query.setForwardOnly(true);
     if (!exec(query, statement)) {
         logFailure(QString::fromLatin1(what), query, statement);
         return false;

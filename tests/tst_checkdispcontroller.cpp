@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -499,6 +500,146 @@ private slots:
         QCOMPARE(deleted.count(), total);
         QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 0);
         QVERIFY(qobject_cast<NoDataWidget*>(list.itemWidget(list.item(0))));
+    }
+
+    // However long the list, only the rows in view and one beyond each edge
+    // have card widgets; every row in view shows the card of its own record.
+    void liveCardsStayBoundedWhileScrolling()
+    {
+        QVector<EcgRecord> many;
+        for (int i = 0; i < 2000; ++i)
+            many << ecgAt(1 + i / 1440, i / 60 % 24, i % 60, 0);
+        db()->insertEcg(kSn, many);
+        MyListWidget list;
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.resize(800, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QCOMPARE(list.count(), 2003);
+
+        auto settle = [] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto checkView = [&]() -> int {
+            const QRect view = list.viewport()->rect();
+            const int top = list.indexAt(view.topLeft()).row();
+            int bottom = list.indexAt(QPoint(1, view.bottom())).row();
+            if (bottom < 0)
+                bottom = list.count() - 1;
+            for (int row = top; row <= bottom; ++row) {
+                auto* card = dynamic_cast<CheckItemBase*>(list.itemWidget(list.item(row)));
+                if (!card || card->record() != controller.entries().at(row).record)
+                    return -1;
+                const auto* time = static_cast<const DevDateTime*>(card->record());
+                if (text(list.itemWidget(list.item(row)), "labelTime") != CheckHelper::formatCheckTime(time, "/"))
+                    return -1;
+            }
+            int live = 0;
+            for (QObject* child : list.viewport()->children())
+                live += dynamic_cast<CheckItemBase*>(child) ? 1 : 0;
+            return live;
+        };
+
+        settle();
+        QScrollBar* bar = list.verticalScrollBar();
+        int most = checkView();
+        int steps = 0;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            settle();
+            const int live = checkView();
+            QVERIFY2(live > 0, qPrintable(QString("row without its card at %1").arg(bar->value())));
+            most = qMax(most, live);
+            ++steps;
+        }
+        QVERIFY(steps > 300);
+        // At most four 185-pixel rows meet a 600-pixel view, plus one beyond each edge.
+        QVERIFY2(most <= 7, qPrintable(QString::number(most)));
+        QCOMPARE(text(list.itemWidget(list.item(2002)), "labelTime"), QString("2018/05/01 00:00:00"));
+
+        // A row that comes back is built again from its record.
+        QVERIFY(!list.itemWidget(list.item(0)));
+        list.scrollToTop();
+        settle();
+        QVERIFY(checkView() > 0);
+        QCOMPARE(text(list.itemWidget(list.item(0)), "labelTime"), QString("2018/05/06 07:08:09"));
+
+        // A row out of view lends its card, for its record, without joining
+        // the list; the loan can be ended at once.
+        CheckItemBase* lent = controller.cardAt(1500);
+        QVERIFY(lent);
+        QCOMPARE(lent->record(), controller.entries().at(1500).record);
+        QCOMPARE(controller.cardAt(1500), lent);
+        QPointer<QWidget> lentWidget = dynamic_cast<QWidget*>(lent);
+        QVERIFY(!list.itemWidget(list.item(1500)));
+        QVERIFY(lentWidget->parent() != list.viewport());
+        controller.releaseLoanedCards();
+        QVERIFY(!lentWidget);
+
+        // Rows selected far apart are all deleted, cards built or not.
+        list.item(0)->setSelected(true);
+        list.item(1000)->setSelected(true);
+        list.item(2002)->setSelected(true);
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        pressKey(list, Qt::Key_Delete);
+        QCOMPARE(answerer.texts.size(), 1);
+        QCOMPARE(list.count(), 2000);
+        QCOMPARE(db()->checkCount(kSn, FUNC_ECG), 2000);
+        QVERIFY(!db()->checkExists(kSn, keyOf(many[0])));
+        settle();
+        QVERIFY(checkView() > 0);
+    }
+
+    // The card that asks whether to delete stays while the question is open,
+    // wherever the list scrolls meanwhile: the click that asked returns into
+    // it. It goes like any other card once the answer is in.
+    void askingCardOutlivesScrollingAway()
+    {
+        QVector<EcgRecord> many;
+        for (int i = 0; i < 100; ++i)
+            many << ecgAt(1, i / 60, i % 60, 0);
+        db()->insertEcg(kSn, many);
+        MyListWidget list;
+        list.resize(800, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        CheckDispController controller;
+        controller.setListWidget(&list);
+        controller.setFilter(kSn, FUNC_ECG, QString());
+        controller.refresh();
+        QPointer<QWidget> asking = list.itemWidget(list.item(0));
+        QVERIFY(asking);
+        auto* deleteButton = asking->findChild<QPushButton*>("btnDelete");
+        QVERIFY(deleteButton);
+
+        bool scrolled = false;
+        bool keptWhileAsking = false;
+        QTimer scroller;
+        scroller.setInterval(5);
+        connect(&scroller, &QTimer::timeout, &controller, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (scrolled || !box || !box->isVisible())
+                return;
+            scrolled = true;
+            list.scrollToBottom();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            keptWhileAsking = asking && list.itemWidget(list.item(99));
+            box->done(QMessageBox::Yes);
+        });
+        scroller.start();
+        deleteButton->click();
+        QVERIFY(scrolled);
+        QVERIFY(keptWhileAsking);
+        QVERIFY(!db()->checkExists(kSn, keyOf(m_ecg[0])));
+        QCOMPARE(list.count(), 102);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!asking);
     }
 
     void filterChangeFreesAndReplaces()

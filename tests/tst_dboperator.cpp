@@ -307,6 +307,49 @@ private slots:
         QCOMPARE(second.checkCount(kSn, FUNC_ECG), 1);
     }
 
+    // A database written by an earlier release has no indexes; it gains
+    // them when it opens, rows untouched, and the tree's and the list's
+    // statements search them instead of reading whole tables.
+    void existingDatabaseGainsItsIndexes()
+    {
+        {
+            DbOperator first;
+            prepareDevice(first);
+            first.insertEcg(kSn, {ecg(kTime)});
+            QSqlQuery q(gui());
+            for (const char* index : {"idx_devCheck_sn_type", "idx_check_flowid_user", "idx_check_user"})
+                QVERIFY(q.exec(QString("drop index %1").arg(index)));
+            QCOMPARE(count("select count(*) from sqlite_master where type = 'index' and name like 'idx_%'"), 0);
+        }
+        ProcessSingleton<DbOperator>::destroy();
+        DbOperator::removeConnection();
+
+        DbOperator again;
+        QCOMPARE(count("select count(*) from sqlite_master where type = 'index' and name like 'idx_%'"), 3);
+        QCOMPARE(again.checkCount(kSn, FUNC_ECG), 1);
+        QCOMPARE(again.checkCounts(kSn).value(FUNC_ECG), 1);
+
+        auto plan = [](const QString& sql) {
+            QSqlQuery q(gui());
+            QStringList steps;
+            if (q.exec("explain query plan " + sql)) {
+                while (q.next())
+                    steps << q.value(3).toString();
+            }
+            return steps.join(" / ");
+        };
+        const QStringList statements = {
+            QString("select checkType, count(flowid) from tb_devCheck where sn = '%1' group by checkType").arg(kSn),
+            QString("select B.userid, A.checkType, count(A.flowid) from tb_devCheck as A, tb_check as B where "
+                    "A.flowid = B.flowid and A.sn = '%1' group by B.userid, A.checkType").arg(kSn),
+        };
+        for (const QString& sql : statements) {
+            const QString steps = plan(sql);
+            QVERIFY2(steps.contains("idx_devCheck_sn_type") && !steps.contains("SCAN A") && !steps.startsWith("SCAN tb_"),
+                     qPrintable(steps));
+        }
+    }
+
     void writerStatements_data()
     {
         QTest::addColumn<Writer>("writer");

@@ -3,9 +3,13 @@
 #include "app/base/appconfig.h"
 #include "browser/devicetreebuilder.h"
 #include "browser/treeviewst.h"
+#include "catalogue/checkhelper.h"
 #include "db/dboperator.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 
 namespace {
@@ -150,6 +154,30 @@ private slots:
         QCOMPARE(orb->child(0)->text(), QString("ECG Recorder  (1)"));
     }
 
+    // The counts are read when a node of the device is first looked at. The
+    // user list selected to fill the list is looked at before any of its
+    // measurements can be deleted, so a deletion lowers the count it read.
+    void deletionFromAUserListLowersTheCountReadBefore()
+    {
+        db()->insertSpotCheck("ORB1", "ORB1P-71",
+                              {SpotCheckRecord{at(2, 4), 1, 70, 90, 0, 0, 0, 98, 20, 0, 365, 0, 0, 400, 420, 70}});
+        QStandardItemModel model;
+        DeviceTreeBuilder builder;
+        builder.setModel(&model);
+        builder.loadAll();
+        TreeViewST view;
+        view.setModel(&model);
+        QStandardItem* spot = builder.deviceNode("ORB1")->child(5);
+        view.setCurrentIndex(spot->index());
+        // What the window reads of the selected node before it fills the list.
+        QCOMPARE(view.currentIndex().data(ROLE_KIND).toInt(), int(NODE_TYPE_USERS));
+
+        QVERIFY(db()->deleteCheck("ORB1", FUNC_SPOT, "20200502100004"));
+        builder.decrementCount("ORB1", FUNC_SPOT, "ORB1P-71");
+        QCOMPARE(childTexts(spot), QStringList({"P-7  (1)", "P-8  (0)"}));
+        QCOMPARE(db()->deviceUsers("ORB1", FUNC_SPOT, 1).value(0).count, 1);
+    }
+
     void refreshKeepsSelectionAndAddsNewDevices()
     {
         QStandardItemModel model;
@@ -186,6 +214,95 @@ private slots:
         // A serial number the database does not know changes nothing.
         builder.refreshDevice("GHOST");
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    // The counts are read per device by grouped statements; every node must
+    // still show what its own statement counts, on a database where devices
+    // share a user, checks belong to users the device does not list, and a
+    // few rows were written by other tools.
+    void countsEqualThePerNodeQueries_data()
+    {
+        QTest::addColumn<bool>("refreshed");
+        QTest::newRow("read when first shown") << false;
+        QTest::newRow("read at a refresh") << true;
+    }
+    void countsEqualThePerNodeQueries()
+    {
+        QFETCH(bool, refreshed);
+        // A model the program does not know shows every type.
+        QVERIFY(db()->insertDevice(device("ORB2", 7)));
+        const UserInfo shared = xUser("ORB1", "P-7");
+        db()->insertUsers("ORB2", {shared, xUser("ORB2", "Q-1"), user("ORB2", "Ren")});
+        QVector<PedoRecord> steps;
+        QVector<NibpRecord> pressures;
+        QVector<EcgRecord> ecg;
+        for (int i = 0; i < 12; ++i) {
+            steps << PedoRecord{at(10 + i % 5, i), 4000, 300, 45, 18000, 900, 3600};
+            if (i % 3 == 0)
+                pressures << NibpRecord{at(20, i), 118, 79, 66};
+            ecg << EcgRecord{at(25, i), 1, 0, 1};
+        }
+        db()->insertPedo("ORB2", shared.userid, steps.mid(0, 7));
+        db()->insertPedo("ORB2", "ORB2Q-11", steps.mid(7));
+        db()->insertNibp("ORB2", shared.userid, pressures);
+        db()->insertEcg("ORB2", ecg);
+        db()->insertDailyCheck("ORB2", "ORB2Ren0", {DailyCheckRecord{at(26, 1), 70, 0, 97, 10, 0, 0, 0, 0, 1}});
+        // The shared patient's spot check on the first device only.
+        db()->insertSpotCheck("ORB1", shared.userid,
+                              {SpotCheckRecord{at(27, 1), 1, 70, 90, 0, 0, 0, 98, 20, 0, 365, 0, 0, 400, 420, 70}});
+
+        // Rows written by something else: a type stored as text or as a
+        // fraction, checks without a user.
+        QSqlQuery q(QSqlDatabase::database(DbOperator::connectionName()));
+        const QStringList odd = {
+            "insert into tb_devCheck values ('20200601100000ORB2', 'ORB2', 'ecg')",
+            "insert into tb_devCheck values ('20200601100001ORB2', 'ORB2', 1.5)",
+            "insert into tb_devCheck values ('20200601100002ORB2', 'ORB2', '2')",
+            "insert into tb_check values ('20200601100002ORB2', null)",
+            "insert into tb_devCheck values ('20200601100003ORB2', 'ORB2', 8)",
+            "insert into tb_check values ('20200601100003ORB2', null)",
+        };
+        for (const QString& statement : odd)
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+
+        QStandardItemModel model;
+        DeviceTreeBuilder builder;
+        builder.setModel(&model);
+        builder.loadAll();
+        if (refreshed) {
+            for (const char* sn : {"ORB1", "ORB2", "TAL1", "MIRA1"})
+                builder.refreshDevice(sn);
+        }
+        QCOMPARE(model.rowCount(), 4);
+        int nodes = 0;
+        for (int d = 0; d < model.rowCount(); ++d) {
+            QStandardItem* deviceNode = model.item(d);
+            const QString sn = deviceNode->data(ROLE_SN).toString();
+            for (int t = 0; t < deviceNode->rowCount(); ++t) {
+                QStandardItem* typeNode = deviceNode->child(t);
+                const int func = typeNode->data(ROLE_FUNC).toInt();
+                const QString label = CheckHelper::displayName(CHECKFUNC(func));
+                if (typeNode->data(ROLE_KIND).toInt() == NODE_TYPE) {
+                    QCOMPARE(typeNode->text(), DeviceTreeBuilder::countText(label, db()->checkCount(sn, func)));
+                    ++nodes;
+                    continue;
+                }
+                QCOMPARE(typeNode->text(), label);
+                const QVector<DbOperator::DeviceUser> users = db()->deviceUsers(sn, func, func == FUNC_DAILY ? 0 : 1);
+                QCOMPARE(typeNode->rowCount(), users.size());
+                for (int u = 0; u < users.size(); ++u) {
+                    QCOMPARE(typeNode->child(u)->data(ROLE_USERID).toString(), users.at(u).userid);
+                    QCOMPARE(typeNode->child(u)->text(), DeviceTreeBuilder::countText(users.at(u).label, users.at(u).count));
+                    ++nodes;
+                }
+            }
+        }
+        // Every kind of node was compared, with counts other than zero.
+        QVERIFY(nodes > 20);
+        QStandardItem* orb2 = builder.deviceNode("ORB2");
+        QCOMPARE(orb2->child(1)->text(), QString("ECG Recorder  (12)"));
+        QCOMPARE(childTexts(orb2->child(5)), QStringList({"P-7  (7)", "Q-1  (5)"}));
+        QCOMPARE(childTexts(orb2->child(6)), QStringList({"P-7  (4)", "Q-1  (0)"}));
     }
 };
 

@@ -164,3 +164,9 @@ create table tb_reportuser (
     remarks varchar(400),
     primary key (flowid)
 );
+
+create index if not exists idx_devCheck_sn_type on tb_devCheck (sn, checkType, flowid);
+
+create index if not exists idx_check_flowid_user on tb_check (flowid, userid);
+
+create index if not exists idx_check_user on tb_check (userid, flowid);

@@ -1,6 +1,6 @@
 // Imports 10,000 synthetic measurements of all nine types and 20 users
 // through DbOperator's writers, in the order the download's import calls
-// them, and writes the same rows with SQLite's C API in one transaction with
+// them and in one transaction as it does, and writes the same rows with SQLite's C API in one transaction with
 // prepared statements. Prints both times, their ratio, the time per writer
 // step, and checks that both databases hold the same rows.
 //
@@ -8,9 +8,11 @@
 //   --dir    folder for the database files (default: a temporary folder)
 //   --runs   repetitions; the best and the median are reported (default 3)
 //   --count  measurements (default 10000)
-//   --experiments  also time the writers with the connection's disk syncs
-//            off, and with the whole import in one transaction, to show what
-//            the per-statement commits cost (the program does neither)
+//   --experiments  also time the writers with each statement in a
+//            transaction of its own (as imports were stored before a download
+//            became one transaction) and with the connection's disk syncs off,
+//            and the writers' statement texts run through the C API (the
+//            program does none of these)
 
 #include "app/base/appconfig.h"
 #include "app/base/appresources.h"
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -145,7 +148,7 @@ struct WriterRun {
     QStringList trace;                   // the statements, in order
 };
 
-enum class Variant { AsShipped, SyncOff, OneTransaction };
+enum class Variant { AsShipped, SyncOff, PerStatement };
 
 WriterRun runWriters(const Dataset& source, Variant variant = Variant::AsShipped)
 {
@@ -165,8 +168,10 @@ WriterRun runWriters(const Dataset& source, Variant variant = Variant::AsShipped
         run.steps[name] += step.nsecsElapsed() / 1e6;
     };
     all.start();
-    if (variant == Variant::OneTransaction)
-        raw.exec(QStringLiteral("begin"));
+    // As DeviceImporter stores a download: all of it, or nothing.
+    std::unique_ptr<DbOperator::Transaction> transaction;
+    if (variant != Variant::PerStatement)
+        transaction = std::make_unique<DbOperator::Transaction>(db);
     timed("01 device", [&] { db.insertDevice(d.device); });
     timed("02 users", [&] {
         db.insertUsers(d.sn, d.users);
@@ -193,8 +198,8 @@ WriterRun runWriters(const Dataset& source, Variant variant = Variant::AsShipped
         for (int i = 0; i < kXUsers; ++i)
             db.insertSpotCheck(d.sn, d.xusers[i].userid, d.spot[i]);
     });
-    if (variant == Variant::OneTransaction)
-        raw.exec(QStringLiteral("commit"));
+    if (transaction && !transaction->commit())
+        std::fprintf(stderr, "the writers' transaction did not commit\n");
     run.total = all.nsecsElapsed() / 1e6;
     run.trace = trace;
     return run;
@@ -512,7 +517,7 @@ int main(int argc, char** argv)
 
     QVector<double> writerTimes;
     QVector<double> syncOffTimes;
-    QVector<double> oneTransactionTimes;
+    QVector<double> perStatementTimes;
     QVector<double> textTimes;
     qint64 sqlBytes = 0;
     QVector<double> cTimes;
@@ -543,12 +548,12 @@ int main(int argc, char** argv)
             QDir().mkpath(dir + QStringLiteral("/texts"));
             textTimes << runTexts(w.trace, dir + QStringLiteral("/texts/t.db"));
             differences += compareFiles(dir + QStringLiteral("/texts/t.db"), dir + QStringLiteral("/capi/c.db"));
-            for (Variant v : {Variant::SyncOff, Variant::OneTransaction}) {
-                const QString sub = dir + (v == Variant::SyncOff ? QStringLiteral("/nosync") : QStringLiteral("/onetx"));
+            for (Variant v : {Variant::SyncOff, Variant::PerStatement}) {
+                const QString sub = dir + (v == Variant::SyncOff ? QStringLiteral("/nosync") : QStringLiteral("/pertx"));
                 QDir().mkpath(sub);
                 AppConfig::instance()->setDataDir(sub);
                 DbOperator::removeConnection();
-                (v == Variant::SyncOff ? syncOffTimes : oneTransactionTimes) << runWriters(data, v).total;
+                (v == Variant::SyncOff ? syncOffTimes : perStatementTimes) << runWriters(data, v).total;
                 DbOperator::removeConnection();
                 differences += compareFiles(sub + QStringLiteral("/HalvienOrb.db"), dir + QStringLiteral("/capi/c.db"));
             }
@@ -556,7 +561,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-28s %10s %10s\n", "", "best ms", "median ms");
-    std::printf("%-28s %10.1f %10.1f   (%d statements, each its own transaction)\n", "writers (DbOperator)",
+    std::printf("%-28s %10.1f %10.1f   (%d statements, one transaction, as a download's import)\n", "writers (DbOperator)",
                 *std::min_element(writerTimes.begin(), writerTimes.end()), median(writerTimes), statements);
     std::printf("%-28s %10.1f %10.1f   (one transaction, prepared statements)\n", "C API",
                 *std::min_element(cTimes.begin(), cTimes.end()), median(cTimes));
@@ -565,8 +570,8 @@ int main(int argc, char** argv)
         std::printf("experiments (not what the program does):\n");
         std::printf("%-28s %10.1f %10.1f\n", "  writers, syncs off", *std::min_element(syncOffTimes.begin(), syncOffTimes.end()),
                     median(syncOffTimes));
-        std::printf("%-28s %10.1f %10.1f\n", "  writers, one transaction",
-                    *std::min_element(oneTransactionTimes.begin(), oneTransactionTimes.end()), median(oneTransactionTimes));
+        std::printf("%-28s %10.1f %10.1f\n", "  writers, per-statement tx",
+                    *std::min_element(perStatementTimes.begin(), perStatementTimes.end()), median(perStatementTimes));
         std::printf("%-28s %10.1f %10.1f   (the writers' %lld bytes of SQL, by sqlite3_prepare/step)\n\n",
                     "  their texts, one tx, C API", *std::min_element(textTimes.begin(), textTimes.end()),
                     median(textTimes), sqlBytes);
