@@ -184,10 +184,16 @@ struct Figures {
 // Each run times the export and then the copy, so that both meet the same
 // load of a shared machine; medians of the runs, the ratio the median of
 // the runs' ratios. A failed run leaves the figures negative.
-Figures timePair(int runs, const std::function<bool()>& exportWork, const std::function<bool()>& copyWork)
+// Before each run the files of the run before are removed, untimed: an
+// export writes a new file, and a file written over is flushed to the disk
+// when it closes (ext4 does so for files cut short and written again), which
+// would time the disk rather than the export.
+Figures timePair(int runs, const std::function<bool()>& exportWork, const std::function<bool()>& copyWork,
+                 const std::function<void()>& clearOutputs)
 {
     std::vector<double> exports, copies, ratios;
     for (int i = 0; i < runs; ++i) {
+        clearOutputs();
         QElapsedTimer t;
         t.start();
         if (!exportWork())
@@ -260,32 +266,51 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Figures nightFigures = timePair(
-        runs,
-        [&] { return exportNight(trendFile, night, user, root.filePath(QStringLiteral("edf/night.edf"))); },
-        [&] { return copyFile(trendFile, root.filePath(QStringLiteral("copy/night"))); });
-    const Figures ecgFigures = timePair(
-        runs,
-        [&] {
-            for (int i = 0; i < kEcgCount; ++i) {
-                if (!exportEcg(waves.at(i), records[size_t(i)], user,
-                               root.filePath(QStringLiteral("edf/ecg%1.edf").arg(i))))
-                    return false;
-            }
-            return true;
-        },
-        [&] {
-            for (int i = 0; i < kEcgCount; ++i) {
-                if (!copyFile(waves.at(i), root.filePath(QStringLiteral("copy/ecg%1").arg(i))))
-                    return false;
-            }
-            return true;
-        });
-
+    const auto removeOutputs = [&root]() {
+        for (const char* sub : {"copy", "edf"}) {
+            QDir dir(root.filePath(QString::fromLatin1(sub)));
+            for (const QString& name : dir.entryList(QDir::Files))
+                dir.remove(name);
+        }
+    };
+    const auto keepOutputs = []() {};
+    bool failed = false;
     std::printf("EDF+ export against copying the raw files, median of %d runs\n", runs);
-    report("night", nightFigures);
-    report("100 ECGs", ecgFigures);
-    if (nightFigures.ratio < 0 || ecgFigures.ratio < 0) {
+    // Written over: what the disk costs as well, as ext4 writes a file cut
+    // short and written again to the disk when it closes. Into new files: the
+    // work alone, the bytes staying in the page cache.
+    using Mode = std::pair<const char*, std::function<void()>>;
+    for (const Mode& mode : {Mode("written over the files of the run before", keepOutputs),
+                             Mode("into new files (the run before removed, untimed)", removeOutputs)}) {
+        const std::function<void()>& clearOutputs = mode.second;
+        const Figures nightFigures = timePair(
+            runs,
+            [&] { return exportNight(trendFile, night, user, root.filePath(QStringLiteral("edf/night.edf"))); },
+            [&] { return copyFile(trendFile, root.filePath(QStringLiteral("copy/night"))); }, clearOutputs);
+        const Figures ecgFigures = timePair(
+            runs,
+            [&] {
+                for (int i = 0; i < kEcgCount; ++i) {
+                    if (!exportEcg(waves.at(i), records[size_t(i)], user,
+                                   root.filePath(QStringLiteral("edf/ecg%1.edf").arg(i))))
+                        return false;
+                }
+                return true;
+            },
+            [&] {
+                for (int i = 0; i < kEcgCount; ++i) {
+                    if (!copyFile(waves.at(i), root.filePath(QStringLiteral("copy/ecg%1").arg(i))))
+                        return false;
+                }
+                return true;
+            },
+            clearOutputs);
+        std::printf("%s\n", mode.first);
+        report("night", nightFigures);
+        report("100 ECGs", ecgFigures);
+        failed = failed || nightFigures.ratio < 0 || ecgFigures.ratio < 0;
+    }
+    if (failed) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
