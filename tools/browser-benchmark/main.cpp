@@ -11,6 +11,8 @@
 //           one, whose window shows the same)
 //           The damage check the program runs on the file before it
 //           opens it is shown apart.
+//   counts  the device's type and user nodes counted, as when the device is
+//           first opened in the tree
 //   open    selecting the ECG type node until its list is painted, split into
 //           the database query, building and filling the cards, and painting
 //   scroll  the ECG list of the medium and the large database from top to
@@ -162,6 +164,9 @@ MainWindow* openWindow(double* ms)
 
 struct Timing {
     double start = 0;
+    // The device's type and user nodes counted, as when the user first
+    // opens the device in the tree.
+    double counts = 0;
     double query = 0;
     double cards = 0;
     double paint = 0;
@@ -176,11 +181,14 @@ Timing measure(const QString& sn, bool withList)
         delete window;
         return t;
     }
+    QElapsedTimer counting;
+    counting.start();
     if (!ecgNode(window, sn)) {
         std::fprintf(stderr, "no ECG node\n");
         delete window;
         return t;
     }
+    t.counts = counting.nsecsElapsed() / 1e6;
     // The same steps the window takes on selection, timed one by one.
     QElapsedTimer timer;
     CheckDispController* controller = window->controller();
@@ -440,6 +448,9 @@ int main(int argc, char** argv)
     std::printf("\n  damage check before it  ");
     for (const auto& r : inspections)
         std::printf("%10.1f", median(r));
+    std::printf("\ncount the device's nodes %10s", "");
+    for (int i = 1; i < kCases; ++i)
+        std::printf("%10.1f", column(results[i], &Timing::counts));
     std::printf("\nopen the ECG node        %10s", "");
     for (int i = 1; i < kCases; ++i)
         std::printf("%10.1f", openMedian(results[i]));
