@@ -65,10 +65,11 @@ public:
     QVector<Channel> channels;
     QVector<Annotation> annotations;
 
-    // Writes the file at path (created 0600, truncated; a link, FIFO or
-    // device at path is refused). False with the reason when the content
-    // cannot be written as EDF+ or the file cannot be written whole; a
-    // half-written file is removed.
+    // Writes the file at path (created 0600; a link, FIFO or device at path
+    // is refused). False with the reason when the content cannot be written
+    // as EDF+ or the file cannot be written whole; a half-written file is
+    // removed. A file already at path is replaced only by a whole new one:
+    // when the export fails, it stays as it was.
     bool write(const QString& path, QString* error = nullptr) const;
 
     // A header text in printable ASCII: letters with accents lose them, a
@@ -91,6 +92,8 @@ public:
 private:
     // Checks what EDF+ or EDFlib would refuse or write wrongly.
     bool validate(QString* error) const;
+    // Writes path itself, truncating what is there.
+    bool writeInPlace(const QString& path, QString* error) const;
     // Runs EDFlib on a path of our own.
     bool writeWithEdflib(const QByteArray& localPath, QString* error) const;
 };

@@ -8,11 +8,14 @@
 #include "report/edffile.h"
 #include "report/reportsnapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTranslator>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace cardtest;
@@ -521,6 +524,7 @@ private slots:
         QFile written(fresh);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(EdfFile::expectedSize(written.readAll()), size);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
 
         QString error;
         QCOMPARE(EdfExport::write(report, m_dir.path(), &error), EdfExport::WriteFailed);
@@ -533,6 +537,34 @@ private slots:
         QFile k(kept);
         QVERIFY(k.open(QIODevice::ReadOnly));
         QCOMPARE(k.readAll(), QByteArray("keep"));
+    }
+
+    // A file the export was to replace survives an export that cannot be
+    // written whole (the disk full, played by a limit on the file size).
+    void failedReplaceKeepsTheOldFile()
+    {
+        const ReportSnapshot report = ReportSnapshot::ofEcg(ecgCase(1, 7500).data());
+        const QString target = m_dir.filePath(QStringLiteral("replace.edf"));
+        const QByteArray old("an earlier export");
+        QVERIFY(writeFile(target, old));
+
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = limit;
+        small.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const EdfExport::Outcome outcome = EdfExport::write(report, target, &error);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(outcome, EdfExport::WriteFailed);
+        QVERIFY(!error.isEmpty());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
     }
 };
 
