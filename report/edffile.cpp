@@ -7,15 +7,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <edflib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -292,44 +288,22 @@ bool EdfFile::writeWithEdflib(const QByteArray& localPath, QString* error) const
 
 bool EdfFile::write(const QString& path, QString* error) const
 {
-    const QFileInfo target(path);
-    // Anything but a regular file is refused by the write in place; a new
-    // file needs no care.
-    if (!target.exists() || target.isSymLink() || !target.isFile())
-        return writeInPlace(path, error);
-
-    // The export goes beside the file under a scratch name and is renamed
-    // over it only once it is whole: a full disk must not take the file the
-    // user chose to replace with it.
-    QString scratch;
     QString reason;
-    for (int attempt = 0; attempt < 8 && scratch.isEmpty(); ++attempt) {
-        const QString name = target.absolutePath() + QStringLiteral("/.%1.%2.part")
-                                                         .arg(target.fileName())
-                                                         .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                              QLatin1Char('0'));
-        if (PrivateFiles::createPrivateFile(name, &reason))
-            scratch = name;
-    }
-    if (scratch.isEmpty()) {
+    const QString written = PrivateFiles::replacementPath(path, &reason);
+    if (written.isEmpty()) {
         qWarning() << "EDF+" << path << "not written:" << reason;
         if (error)
             *error = reason;
         return false;
     }
-    if (!writeInPlace(scratch, error)) {
-        QFile::remove(scratch);
-        return false;
-    }
-    if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(path).constData()) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(scratch);
+    const bool whole = writeInPlace(written, error);
+    if (!PrivateFiles::finishReplacement(written, path, whole, &reason) && whole) {
         qWarning() << "EDF+" << path << "not written:" << reason;
         if (error)
             *error = reason;
         return false;
     }
-    return true;
+    return whole;
 }
 
 bool EdfFile::writeInPlace(const QString& path, QString* error) const

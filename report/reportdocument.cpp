@@ -60,7 +60,8 @@ bool ReportDocument::writePdf(const QString& path, const QVector<ReportSnapshot>
 {
     QFile file;
     QString error;
-    if (!PrivateFiles::openForWriting(file, path, &error)) {
+    const QString target = PrivateFiles::replacementPath(path, &error);
+    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &error)) {
         qWarning() << "PDF" << path << "cannot be created:" << error;
         return false;
     }
@@ -85,7 +86,11 @@ bool ReportDocument::writePdf(const QString& path, const QVector<ReportSnapshot>
             qWarning() << "PDF" << path << "not written: none of its reports can be painted";
         else
             qWarning() << "PDF" << path << "could not be written:" << file.errorString();
-        QFile::remove(path);
+        QFile::remove(target);
+        return false;
+    }
+    if (!PrivateFiles::finishReplacement(target, path, true, &error)) {
+        qWarning() << "PDF" << path << "could not be written:" << error;
         return false;
     }
     return true;

@@ -24,8 +24,9 @@ public:
     static int paint(QPainter& painter, QPagedPaintDevice& device, float scale,
                      const QVector<ReportSnapshot>& reports);
 
-    // Writes the reports as a PDF file (created 0600, truncated). False when
-    // the file cannot be created or written; a half-written file is removed.
+    // Writes the reports as a PDF file (created 0600). False when the file
+    // cannot be created or written; a half-written file is removed, and a
+    // file it was to replace stays as it was.
     static bool writePdf(const QString& path, const QVector<ReportSnapshot>& reports);
 
     // Prints the reports on a printer the caller has set up (print dialog):

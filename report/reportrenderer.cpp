@@ -92,7 +92,8 @@ bool ReportRenderer::writeJpg(const QImage& image, const QString& path)
     }
     QFile file;
     QString error;
-    if (!PrivateFiles::openForWriting(file, path, &error)) {
+    const QString target = PrivateFiles::replacementPath(path, &error);
+    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &error)) {
         qWarning() << "JPG" << path << "cannot be created:" << error;
         return false;
     }
@@ -102,7 +103,11 @@ bool ReportRenderer::writeJpg(const QImage& image, const QString& path)
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         qWarning() << "JPG" << path << "could not be written:" << writer.errorString() << file.errorString();
-        QFile::remove(path);
+        QFile::remove(target);
+        return false;
+    }
+    if (!PrivateFiles::finishReplacement(target, path, true, &error)) {
+        qWarning() << "JPG" << path << "could not be written:" << error;
         return false;
     }
     return true;

@@ -42,6 +42,8 @@ public:
     // removed again).
     static QStringList renderUploadImages(const ReportData& data, const QString& folder);
 
+    // Writes image as a JPG of quality 100 (created 0600); a file it was to
+    // replace stays as it was when the write fails.
     static bool writeJpg(const QImage& image, const QString& path);
 
 private:

@@ -38,7 +38,8 @@ bool SleepCsv::write(const QString& path, const SlmRecord& record, const quint8*
 {
     QFile file;
     QString reason;
-    if (!PrivateFiles::openForWriting(file, path, &reason)) {
+    const QString target = PrivateFiles::replacementPath(path, &reason);
+    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &reason)) {
         qWarning() << "CSV" << path << "cannot be created:" << reason;
         if (error)
             *error = reason;
@@ -51,7 +52,13 @@ bool SleepCsv::write(const QString& path, const SlmRecord& record, const quint8*
         qWarning() << "CSV" << path << "could not be written:" << file.errorString();
         if (error)
             *error = file.errorString();
-        QFile::remove(path);
+        QFile::remove(target);
+        return false;
+    }
+    if (!PrivateFiles::finishReplacement(target, path, true, &reason)) {
+        qWarning() << "CSV" << path << "could not be written:" << reason;
+        if (error)
+            *error = reason;
         return false;
     }
     return true;

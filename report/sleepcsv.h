@@ -19,8 +19,9 @@ public:
     // pulse rate), written as the unsigned numbers they are, 255 included.
     static QByteArray text(const SlmRecord& record, const quint8* samples, int count);
 
-    // Writes the file (created 0600, truncated). False when it cannot be
-    // created or not be written whole; a half-written file is removed.
+    // Writes the file (created 0600). False when it cannot be created or
+    // not be written whole; a half-written file is removed, and a file it
+    // was to replace stays as it was.
     static bool write(const QString& path, const SlmRecord& record, const quint8* samples, int count,
                       QString* error = nullptr);
 };

@@ -301,6 +301,63 @@ private slots:
         QVERIFY(notes.open(QIODevice::ReadOnly));
         QCOMPARE(notes.readAll(), QByteArray("mine"));
     }
+
+    // A file the user names is replaced only by a whole new one; a new name,
+    // a link or a folder there are written (or refused) in place, and a
+    // refused write in place removes nothing.
+    void replacementKeepsTheOldFileUntilTheNewIsWhole_data()
+    {
+        QTest::addColumn<QString>("present"); // what is at the path: "", "file", "link", "folder"
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("new name, written") << "" << true;
+        QTest::newRow("file, written") << "file" << true;
+        QTest::newRow("file, write failed") << "file" << false;
+        QTest::newRow("link, refused") << "link" << false;
+        QTest::newRow("folder, refused") << "folder" << false;
+    }
+
+    void replacementKeepsTheOldFileUntilTheNewIsWhole()
+    {
+        QFETCH(QString, present);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("export.pdf");
+        const QString elsewhere = dir.filePath("elsewhere.txt");
+        writeFile(elsewhere, "other");
+        if (present == "file")
+            writeFile(path, "old");
+        else if (present == "link")
+            QVERIFY(QFile::link(elsewhere, path));
+        else if (present == "folder")
+            QVERIFY(QDir().mkdir(path));
+        const QStringList before = filesUnder(dir.path());
+
+        const QString written = PrivateFiles::replacementPath(path);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written == path, present != "file");
+        QCOMPARE(QFileInfo(written).absolutePath(), QFileInfo(path).absolutePath());
+        if (written != path) {
+            QCOMPARE(othersBits(written), 0);
+            writeFile(written, "new");
+        } else if (present.isEmpty()) {
+            writeFile(written, "new");
+        }
+        QCOMPARE(PrivateFiles::finishReplacement(written, path, whole), whole);
+
+        if (present == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray(whole ? "new" : "old"));
+            QCOMPARE(filesUnder(dir.path()), before);
+        } else if (present == "link") {
+            QVERIFY(QFileInfo(path).isSymLink());
+        } else if (present == "folder") {
+            QVERIFY(QFileInfo(path).isDir());
+        }
+        QFile other(elsewhere);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("other"));
+    }
 };
 
 HALVIEN_TEST_MAIN(TestPrivateFiles)

@@ -9,7 +9,9 @@
 #include "report/reporthelper.h"
 #include "report/reportrenderer.h"
 #include "report/reportsnapshot.h"
+#include "report/sleepcsv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -20,6 +22,8 @@
 #include <QTranslator>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -116,6 +120,8 @@ private slots:
     void uploadImagesAllOrNothing();
     void copiedGridIsThePaintedGrid();
     void privateFilesRefuseLinks();
+    void failedWriteKeepsTheFileItReplaces_data();
+    void failedWriteKeepsTheFileItReplaces();
     void pdfOfSeveralReports();
     void pdfThatCannotBeWritten();
     void printsOnAPrinter();
@@ -285,6 +291,60 @@ void TestReportRenderer::privateFilesRefuseLinks()
     QString error;
     QVERIFY(!PrivateFiles::openForWriting(file, QString(), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReportRenderer::failedWriteKeepsTheFileItReplaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("JPG") << "jpg";
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("sleep CSV") << "csv";
+}
+
+// An export over an earlier one that cannot be written whole (a full disk,
+// played by a limit on the size of files) leaves the earlier one as it was;
+// one that can replaces it. Neither leaves a scratch file behind.
+void TestReportRenderer::failedWriteKeepsTheFileItReplaces()
+{
+    QFETCH(QString, kind);
+    const Report report(15000);
+    const QString path = m_dir.filePath(QStringLiteral("replace.") + kind);
+    const QByteArray old("an earlier export");
+    QVERIFY(writeFile(path, old));
+    auto exportTo = [&]() {
+        if (kind == QLatin1String("jpg"))
+            return ReportRenderer::renderReportJpg(report.data(), path);
+        if (kind == QLatin1String("pdf"))
+            return ReportDocument::writePdf(path, {ReportSnapshot::ofEcg(report.data())});
+        return SleepCsv::write(path, report.slm, reinterpret_cast<const quint8*>(report.trend.constData()),
+                               report.trend.size() / 2);
+    };
+    auto contents = [&]() {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto scratchFiles = [&]() {
+        return QDir(m_dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+    };
+
+    struct rlimit limit;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = exportTo();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(!written);
+    QCOMPARE(contents(), old);
+    QCOMPARE(scratchFiles(), QStringList());
+
+    QVERIFY(exportTo());
+    QVERIFY(contents().size() > old.size());
+    QCOMPARE(scratchFiles(), QStringList());
+    QVERIFY(isPrivate(path));
+    QVERIFY(QFile::remove(path));
 }
 
 void TestReportRenderer::pdfOfSeveralReports()

@@ -8,6 +8,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -323,6 +324,52 @@ bool PrivateFiles::isSymLink(const QString& path)
     const QFileInfo info(path);
     return info.isSymLink() || info.isJunction();
 #endif
+}
+
+QString PrivateFiles::replacementPath(const QString& path, QString* error)
+{
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.exists() || target.isSymLink() || !target.isFile())
+        return path;
+    QString reason;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString scratch = target.absolutePath()
+            + QStringLiteral("/.%1.%2.part")
+                  .arg(target.fileName())
+                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (createPrivateFile(scratch, &reason))
+            return scratch;
+    }
+    failWith(error, reason);
+    return QString();
+}
+
+bool PrivateFiles::finishReplacement(const QString& written, const QString& path, bool whole, QString* error)
+{
+    // Writing in place, the writer removes what it wrote itself: whatever
+    // refused it (a link, a device) is not ours to remove.
+    if (written == path)
+        return whole;
+    if (!whole) {
+        QFile::remove(written);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // rename() puts the new file in place in one step: the old one is there
+    // until it is.
+    if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = errnoText();
+        QFile::remove(written);
+        return failWith(error, QStringLiteral("%1: %2").arg(path, reason));
+    }
+#else
+    QFile::remove(path);
+    if (!QFile::rename(written, path)) {
+        QFile::remove(written);
+        return failWith(error, QStringLiteral("%1 cannot be replaced").arg(path));
+    }
+#endif
+    return true;
 }
 
 bool PrivateFiles::openForWriting(QFile& file, const QString& path, QString* error)

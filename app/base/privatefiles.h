@@ -45,6 +45,19 @@ public:
     // after waiting for a reader). For files the user names: exports.
     static bool openForWriting(QFile& file, const QString& path, QString* error = nullptr);
 
+    // A file the user names may replace one already there; the old one must
+    // survive a write that fails (a full disk). replacementPath() says where
+    // to write: path itself when no regular file is there (openForWriting()
+    // then refuses a link, FIFO or device), otherwise a new private scratch
+    // file beside it. Empty with the reason when none can be made.
+    static QString replacementPath(const QString& path, QString* error = nullptr);
+    // Ends a write to written, as replacementPath(path) gave it: a whole
+    // scratch file is renamed over path, the scratch file of a failed write
+    // (whole false) is removed. A write in place (written == path) is left
+    // to its writer. False when the write failed or the rename fails (the
+    // scratch file is removed then).
+    static bool finishReplacement(const QString& written, const QString& path, bool whole, QString* error = nullptr);
+
     // Takes group and other rights away from the user's own file (to 0600)
     // or folder (to 0700). Others' files, links and missing paths are left
     // as they are.
