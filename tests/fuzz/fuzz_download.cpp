@@ -177,8 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     __builtin_trap(); // a file no download writes
             }
             if (complete) {
+                // dev.dat holds what the monitor said of itself: the image's
+                // block, unless a scripted reply answered the probe instead.
+                const QByteArray reported = replies->isEmpty() ? image.info : device->deviceInfo();
                 QFile devDat(path + QStringLiteral("dev.dat"));
-                if (!devDat.open(QIODevice::ReadOnly) || devDat.readAll() != DeviceFiles::devDatBytes(image.info))
+                if (!devDat.open(QIODevice::ReadOnly) || devDat.readAll() != DeviceFiles::devDatBytes(reported))
                     __builtin_trap();
             }
         }
