@@ -289,13 +289,7 @@ bool EdfFile::writeWithEdflib(const QByteArray& localPath, QString* error) const
 bool EdfFile::write(const QString& path, QString* error) const
 {
     QString reason;
-    const QString written = PrivateFiles::replacementPath(path, &reason);
-    if (written.isEmpty()) {
-        qWarning() << "EDF+" << path << "not written:" << reason;
-        if (error)
-            *error = reason;
-        return false;
-    }
+    const QString written = PrivateFiles::replacementPath(path);
     const bool whole = writeInPlace(written, error);
     if (!PrivateFiles::finishReplacement(written, path, whole, &reason) && whole) {
         qWarning() << "EDF+" << path << "not written:" << reason;

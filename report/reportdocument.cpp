@@ -60,8 +60,8 @@ bool ReportDocument::writePdf(const QString& path, const QVector<ReportSnapshot>
 {
     QFile file;
     QString error;
-    const QString target = PrivateFiles::replacementPath(path, &error);
-    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &error)) {
+    const QString target = PrivateFiles::replacementPath(path);
+    if (!PrivateFiles::openForWriting(file, target, &error)) {
         qWarning() << "PDF" << path << "cannot be created:" << error;
         return false;
     }

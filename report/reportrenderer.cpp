@@ -92,8 +92,8 @@ bool ReportRenderer::writeJpg(const QImage& image, const QString& path)
     }
     QFile file;
     QString error;
-    const QString target = PrivateFiles::replacementPath(path, &error);
-    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &error)) {
+    const QString target = PrivateFiles::replacementPath(path);
+    if (!PrivateFiles::openForWriting(file, target, &error)) {
         qWarning() << "JPG" << path << "cannot be created:" << error;
         return false;
     }

@@ -38,8 +38,8 @@ bool SleepCsv::write(const QString& path, const SlmRecord& record, const quint8*
 {
     QFile file;
     QString reason;
-    const QString target = PrivateFiles::replacementPath(path, &reason);
-    if (target.isEmpty() || !PrivateFiles::openForWriting(file, target, &reason)) {
+    const QString target = PrivateFiles::replacementPath(path);
+    if (!PrivateFiles::openForWriting(file, target, &reason)) {
         qWarning() << "CSV" << path << "cannot be created:" << reason;
         if (error)
             *error = reason;

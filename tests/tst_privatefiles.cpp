@@ -358,6 +358,22 @@ private slots:
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), QByteArray("other"));
     }
+
+    // A folder that takes no new file still lets the user write a file of
+    // theirs in it: that one is written in place, as before.
+    void replacementInAFolderThatTakesNoNewFile()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may add files to any folder");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("locked/export.pdf");
+        writeFile(path, "old");
+        QVERIFY(QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner));
+        const QString written = PrivateFiles::replacementPath(path);
+        QVERIFY(QFile::setPermissions(dir.filePath("locked"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(written, path);
+    }
 };
 
 HALVIEN_TEST_MAIN(TestPrivateFiles)

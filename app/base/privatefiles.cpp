@@ -326,7 +326,7 @@ bool PrivateFiles::isSymLink(const QString& path)
 #endif
 }
 
-QString PrivateFiles::replacementPath(const QString& path, QString* error)
+QString PrivateFiles::replacementPath(const QString& path)
 {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.exists() || target.isSymLink() || !target.isFile())
@@ -340,8 +340,10 @@ QString PrivateFiles::replacementPath(const QString& path, QString* error)
         if (createPrivateFile(scratch, &reason))
             return scratch;
     }
-    failWith(error, reason);
-    return QString();
+    // A folder the user may not add to can still hold a file the user may
+    // write: that file is written in place, as it always could be.
+    qWarning() << "no scratch file beside" << path << "(" << reason << "): it is written in place";
+    return path;
 }
 
 bool PrivateFiles::finishReplacement(const QString& written, const QString& path, bool whole, QString* error)

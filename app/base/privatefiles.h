@@ -49,8 +49,8 @@ public:
     // survive a write that fails (a full disk). replacementPath() says where
     // to write: path itself when no regular file is there (openForWriting()
     // then refuses a link, FIFO or device), otherwise a new private scratch
-    // file beside it. Empty with the reason when none can be made.
-    static QString replacementPath(const QString& path, QString* error = nullptr);
+    // file beside it (path again when the folder takes no new file).
+    static QString replacementPath(const QString& path);
     // Ends a write to written, as replacementPath(path) gave it: a whole
     // scratch file is renamed over path, the scratch file of a failed write
     // (whole false) is removed. A write in place (written == path) is left
