@@ -19,8 +19,11 @@ bool parseEcgWave(const QByteArray& bytes, EcgWaveHeader& header, QVector<qint16
         return true;
     samples.resize(count);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData()) + sizeof(EcgWaveHeader) + header.gap;
+    // Through the raw pointer: QVector's operator[] checks for sharing on
+    // every sample.
+    qint16* out = samples.data();
     for (int i = 0; i < count; ++i)
-        samples[i] = qFromLittleEndian<qint16>(data + 2 * i);
+        out[i] = qFromLittleEndian<qint16>(data + 2 * i);
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 // EdfFile's time unit (1/10000 s) for one sample of each kind.
@@ -75,11 +77,16 @@ QVector<EdfExport::Span> EdfExport::markedSpans(const QVector<qint16>& samples, 
 {
     QVector<Span> spans;
     const int n = samples.size();
+    const qint16* begin = samples.constData();
+    const qint16* const stop = begin + n;
     for (int i = 0; i < n; ++i) {
-        if (samples.at(i) != marker)
-            continue;
+        // Most recordings hold no marked sample at all.
+        const qint16* found = std::find(begin + i, stop, marker);
+        if (found == stop)
+            break;
+        i = int(found - begin);
         int end = i + 1;
-        while (end < n && samples.at(end) == marker)
+        while (end < n && begin[end] == marker)
             ++end;
         if (!spans.isEmpty() && i - (spans.last().start + spans.last().length) < joinGap)
             spans.last().length = end - spans.last().start;
@@ -201,6 +208,17 @@ void EdfExport::annotateSpans(EdfFile& file, const QVector<Span>& spans, qint64 
         file.annotations.append({span.start * unitsPerSample, span.length * unitsPerSample, invalidText()});
 }
 
+int EdfExport::ecgRecordSamples(int count)
+{
+    // Whole seconds keep the record's length exact in the header's
+    // eight characters, which EDFlib fills from a binary fraction.
+    for (int k = kEcgRecordSamples; k >= ReportHelper::kSampleRate; k -= ReportHelper::kSampleRate) {
+        if (count % k == 0)
+            return k;
+    }
+    return EdfFile::recordSplit(count, ReportHelper::kSampleRate);
+}
+
 EdfExport::Outcome EdfExport::ecgFile(const ReportData& data, EdfFile* file)
 {
     if (!data.record || !data.samples || data.sampleCount <= 0)
@@ -223,16 +241,20 @@ EdfExport::Outcome EdfExport::ecgFile(const ReportData& data, EdfFile* file)
     ecg.physicalMin = kEcgDigitalMin / ReportHelper::kUnitsPerMv;
     ecg.physicalMax = kEcgDigitalMax / ReportHelper::kUnitsPerMv;
     ecg.samples.resize(data.sampleCount);
+    qint16* out = ecg.samples.data();
     for (int i = 0; i < data.sampleCount; ++i) {
         const qint16 v = data.samples[i];
-        ecg.samples[i] = ReportHelper::isValidSample(v) ? v : qint16(kEcgDigitalMin);
+        out[i] = ReportHelper::isValidSample(v) ? v : qint16(kEcgDigitalMin);
     }
-    f.samplesPerRecord = EdfFile::recordSplit(data.sampleCount, kEcgRecordSamples);
+    f.samplesPerRecord = ecgRecordSamples(data.sampleCount);
     f.recordDuration = f.samplesPerRecord * (kRecordUnitsPerSecond / ReportHelper::kSampleRate);
 
     for (const QString& text : ecgValueTexts(data))
         f.annotations.append({0, -1, text});
-    annotateSpans(f, markedSpans(ecg.samples, qint16(kEcgDigitalMin), f.samplesPerRecord), kUnitsPerEcgSample);
+    // Apart by at least a second, or by a record, the stretches fit the
+    // annotation fields of the records.
+    annotateSpans(f, markedSpans(ecg.samples, qint16(kEcgDigitalMin), std::min(f.samplesPerRecord, kEcgJoinSamples)),
+                  kUnitsPerEcgSample);
     f.channels.append(ecg);
     *file = f;
     return Written;
@@ -264,12 +286,14 @@ EdfExport::Outcome EdfExport::sleepFile(const SlmReportData& data, EdfFile* file
         c->physicalMax = kTrendDigitalMax;
         c->samples.resize(data.count);
     }
+    qint16* spo2Out = spo2.samples.data();
+    qint16* pulseOut = pulse.samples.data();
     for (int k = 0; k < data.count; ++k) {
         // SpO2 255 is the monitor's mark for no reading; the pulse of such
         // an entry is no reading either.
         const bool valid = data.samples[2 * k] != 255;
-        spo2.samples[k] = valid ? qint16(data.samples[2 * k]) : qint16(kTrendDigitalMin);
-        pulse.samples[k] = valid ? qint16(data.samples[2 * k + 1]) : qint16(kTrendDigitalMin);
+        spo2Out[k] = valid ? qint16(data.samples[2 * k]) : qint16(kTrendDigitalMin);
+        pulseOut[k] = valid ? qint16(data.samples[2 * k + 1]) : qint16(kTrendDigitalMin);
     }
     f.samplesPerRecord = EdfFile::recordSplit(data.count, kTrendRecordEntries);
     f.recordDuration = f.samplesPerRecord * kTrendSeconds * kRecordUnitsPerSecond;

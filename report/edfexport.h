@@ -51,9 +51,14 @@ public:
     // marks invalid samples.
     static constexpr int kEcgDigitalMin = -32768;
     static constexpr int kEcgDigitalMax = 32767;
-    // Samples in a data record: one second, or less when the recording
-    // does not fill whole seconds (every record is full).
-    static constexpr int kEcgRecordSamples = 250;
+    // Samples in a data record: up to ten whole seconds; a recording of no
+    // whole number of seconds gets records of a second or less (every
+    // record is full). EDFlib writes each record on its own, and each
+    // carries its annotation field.
+    static constexpr int kEcgRecordSamples = 2500;
+    // Stretches of invalid samples less than a second apart share one
+    // annotation (less than a record apart in records shorter than that).
+    static constexpr int kEcgJoinSamples = 250;
     // Trend channels count in whole percent and beats a minute. -1 marks
     // no reading; 256 lies above every byte, so no reading sits at the
     // maximum (which some readers take as clipping).
@@ -69,6 +74,9 @@ public:
     static QString fileFilter();
     // What the user is told when an export ends with outcome.
     static QString message(Outcome outcome);
+
+    // The samples in each data record of an ECG of count samples.
+    static int ecgRecordSamples(int count);
 
     // The file of an ECG-family report or of a night.
     static Outcome ecgFile(const ReportData& data, EdfFile* file);

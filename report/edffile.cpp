@@ -12,8 +12,17 @@
 #include <edflib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -92,6 +101,32 @@ QByteArray asciiOf(uint ch)
     return out;
 }
 
+#ifdef Q_OS_LINUX
+// The whole of an open file, from its start.
+bool readWhole(int fd, QByteArray* bytes, QString* error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || st.st_size > std::numeric_limits<int>::max()) {
+        *error = QStringLiteral("cannot read EDFlib's file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    bytes->resize(int(st.st_size));
+    qint64 done = 0;
+    while (done < st.st_size) {
+        const ssize_t n = ::pread(fd, bytes->data() + done, size_t(st.st_size - done), done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = QStringLiteral("cannot read EDFlib's file: %1")
+                         .arg(n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("cut short"));
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+#endif
+
 int headerNumber(const QByteArray& header, int offset, int width, bool* ok)
 {
     return header.mid(offset, width).trimmed().toInt(ok);
@@ -99,8 +134,24 @@ int headerNumber(const QByteArray& header, int offset, int width, bool* ok)
 
 } // namespace
 
+namespace {
+
+// Printable ASCII throughout, as most fields and annotations are.
+bool isPlainAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray EdfFile::asciiField(const QString& text)
 {
+    if (isPlainAscii(text))
+        return text.toLatin1().simplified();
     QByteArray out;
     out.reserve(text.size());
     for (const uint ch : text.toUcs4()) {
@@ -118,6 +169,8 @@ QByteArray EdfFile::asciiField(const QString& text)
 
 QByteArray EdfFile::annotationText(const QString& text)
 {
+    if (isPlainAscii(text))
+        return text.toLatin1().left(kMaxAnnotationBytes);
     QByteArray out;
     for (uint ch : text.toUcs4()) {
         // Bytes 0, 20 and 21 separate the parts of an annotation list.
@@ -188,8 +241,14 @@ bool EdfFile::validate(QString* error) const
         if (c.digitalMin < -32768 || c.digitalMax > 32767 || c.digitalMin >= c.digitalMax
             || c.physicalMin == c.physicalMax)
             return refuse(QStringLiteral("the ranges of %1").arg(QString::fromLatin1(c.label)));
-        const auto [low, high] = std::minmax_element(c.samples.cbegin(), c.samples.cend());
-        if (*low < c.digitalMin || *high > c.digitalMax)
+        // A plain loop: the compiler does it many samples at a time.
+        qint16 low = c.samples.first();
+        qint16 high = low;
+        for (const qint16 v : c.samples) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        if (low < c.digitalMin || high > c.digitalMax)
             return refuse(QStringLiteral("a sample of %1 outside its digital range").arg(QString::fromLatin1(c.label)));
     }
     const QDate day = start.date();
@@ -314,9 +373,9 @@ bool EdfFile::writeInPlace(const QString& path, QString* error) const
     };
 
     // EDFlib opens files by name, following links and with the process's
-    // permissions: the file the user named is opened here instead (a link,
-    // FIFO or device refused, a new file 0600), and EDFlib reaches that
-    // open file.
+    // permissions: it never sees the file the user named. That file is
+    // opened here (a link, FIFO or device refused, a new file 0600) and
+    // filled with what EDFlib wrote.
     QFile file;
     QString reason;
     if (!PrivateFiles::openForWriting(file, path, &reason))
@@ -326,34 +385,46 @@ bool EdfFile::writeInPlace(const QString& path, QString* error) const
         QFile::remove(path);
         return fail(why);
     };
+    // EDFlib does not tell of every short write (a full disk): the header
+    // says how long the file must be.
+    auto fill = [&](const QByteArray& bytes) {
+        if (expectedSize(bytes) != bytes.size())
+            return discard(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
+                               .arg(bytes.size())
+                               .arg(expectedSize(bytes)));
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            return discard(file.errorString());
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return discard(file.errorString());
+        return true;
+    };
 
 #ifdef Q_OS_LINUX
-    // The open file's own name leads to it without looking the user's path
-    // up again, and spares the copy through a scratch file.
-    const QString own = QStringLiteral("/proc/self/fd/%1").arg(file.handle());
-    if (file.handle() >= 0 && QFileInfo::exists(own)) {
+    // EDFlib writes into a file that lives in memory only, reached by its
+    // own name, and the file is filled from there in one write. The
+    // patient's data touches no scratch file on a disk, and EDFlib's
+    // reopening ("wb") cuts no file short: ext4 writes a file cut short and
+    // written again to the disk when it closes, which cost more than the
+    // export itself.
+    const int memory = memfd_create("edf-export", MFD_CLOEXEC);
+    const QString memoryName = QStringLiteral("/proc/self/fd/%1").arg(memory);
+    if (memory >= 0 && QFileInfo::exists(memoryName)) {
+        QByteArray bytes;
         bool written = false;
         {
             QMutexLocker lock(&g_edflibMutex);
-            written = writeWithEdflib(QFile::encodeName(own), &reason);
+            written = writeWithEdflib(QFile::encodeName(memoryName), &reason);
         }
+        if (written && !readWhole(memory, &bytes, &reason))
+            written = false;
+        ::close(memory);
         if (!written)
             return discard(reason);
-        QFile back(own);
-        if (!back.open(QIODevice::ReadOnly))
-            return discard(back.errorString());
-        // EDFlib does not tell of every short write (a full disk): the
-        // header says how long the file must be.
-        const QByteArray header = back.read(256 * (1 + channels.size() + kMaxAnnotationSignals));
-        const qint64 size = back.size();
-        back.close();
-        if (expectedSize(header) != size)
-            return discard(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
-                               .arg(size)
-                               .arg(expectedSize(header)));
-        file.close();
-        return true;
+        return fill(bytes);
     }
+    if (memory >= 0)
+        ::close(memory);
 #endif
 
     // Elsewhere EDFlib writes into a folder of our own (0700), and the file
@@ -377,14 +448,5 @@ bool EdfFile::writeInPlace(const QString& path, QString* error) const
         if (bytes.isEmpty())
             return discard(reason.isEmpty() ? QStringLiteral("EDFlib wrote an empty file") : reason);
     }
-    if (expectedSize(bytes) != bytes.size())
-        return discard(QStringLiteral("EDFlib wrote %1 bytes, the header asks for %2")
-                           .arg(bytes.size())
-                           .arg(expectedSize(bytes)));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return discard(file.errorString());
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return discard(file.errorString());
-    return true;
+    return fill(bytes);
 }

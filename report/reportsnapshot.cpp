@@ -2,6 +2,8 @@
 
 #include "catalogue/checkfunc.h"
 
+#include <algorithm>
+
 namespace {
 
 int ecgFamilyRecordSize(int checkType)
@@ -34,8 +36,11 @@ ReportSnapshot ReportSnapshot::ofEcg(const ReportData& data)
         s.m_hasResult = true;
         s.m_result = *data.result;
     }
-    if (data.samples && data.sampleCount > 0)
-        s.m_samples = QVector<qint16>(data.samples, data.samples + data.sampleCount);
+    if (data.samples && data.sampleCount > 0) {
+        // Qt's range constructor appends one element at a time.
+        s.m_samples.resize(data.sampleCount);
+        std::copy(data.samples, data.samples + data.sampleCount, s.m_samples.begin());
+    }
     if (data.user) {
         s.m_hasUser = true;
         s.m_user = *data.user;

@@ -152,6 +152,10 @@ private slots:
         QTest::addColumn<QString>("label");
 
         QTest::newRow("30 s, lead I") << int(FUNC_ECG) << 1 << 7500 << "ECG I";
+        // Records of ten seconds, and of one where ten do not divide the
+        // recording; the rate stays exact in the header either way.
+        QTest::newRow("a minute") << int(FUNC_ECG) << 1 << 15000 << "ECG I";
+        QTest::newRow("11 s") << int(FUNC_ECG) << 2 << 2750 << "ECG II";
         // Not whole seconds: every data record is still full.
         QTest::newRow("7501 samples, lead II with cable") << int(FUNC_ECG) << 4 << 7501 << "ECG II";
         // One data record carries every annotation.

@@ -181,9 +181,9 @@ struct Figures {
     double ratio = -1;
 };
 
-// Each run times the export and then the copy, so that both meet the same
-// load of a shared machine; medians of the runs, the ratio the median of
-// the runs' ratios. A failed run leaves the figures negative.
+// Each run times the export and the copy, one after the other, so that both
+// meet the same load of a shared machine; medians of the runs, the ratio
+// the median of the runs' ratios. A failed run leaves the figures negative.
 // Before each run the files of the run before are removed, untimed: an
 // export writes a new file, and a file written over is flushed to the disk
 // when it closes (ext4 does so for files cut short and written again), which
@@ -194,15 +194,19 @@ Figures timePair(int runs, const std::function<bool()>& exportWork, const std::f
     std::vector<double> exports, copies, ratios;
     for (int i = 0; i < runs; ++i) {
         clearOutputs();
-        QElapsedTimer t;
-        t.start();
-        if (!exportWork())
-            return Figures();
-        const double e = t.nsecsElapsed() / 1e6;
-        t.restart();
-        if (!copyWork())
-            return Figures();
-        const double c = t.nsecsElapsed() / 1e6;
+        // Every other run copies first: what the one before leaves the
+        // file system to do (the files removed, the journal) falls on each
+        // side alike.
+        double e = 0;
+        double c = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool exporting = (side == 0) == (i % 2 == 0);
+            QElapsedTimer t;
+            t.start();
+            if (!(exporting ? exportWork() : copyWork()))
+                return Figures();
+            (exporting ? e : c) = t.nsecsElapsed() / 1e6;
+        }
         exports.push_back(e);
         copies.push_back(c);
         ratios.push_back(c > 0 ? e / c : 0);
