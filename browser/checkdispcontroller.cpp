@@ -258,12 +258,14 @@ void CheckDispController::refresh()
     // a tree of some twenty widgets whose wave file is read when it is
     // filled: building a thousand of them up front kept the window busy for
     // seconds.
+    // A row carries its size only; its record is the entry of the same
+    // index. Ten thousand rows holding their records as well took twice as
+    // long to add and half as long again to free.
     const QSize hint(100, CheckHelper::itemHeight(CHECKFUNC(m_type)));
     m_list->setUpdatesEnabled(false);
-    for (const CheckEntry& entry : qAsConst(m_entries)) {
+    for (int i = 0; i < m_entries.size(); ++i) {
         auto* item = new QListWidgetItem;
         item->setSizeHint(hint);
-        item->setData(kRecordRole, QVariant::fromValue(entry.record));
         m_list->addItem(item);
     }
     m_list->setUpdatesEnabled(true);
@@ -320,12 +322,10 @@ CheckItemBase* CheckDispController::ensureCard(QListWidgetItem* item)
 
 QWidget* CheckDispController::buildCard(QListWidgetItem* item)
 {
-    void* record = item->data(kRecordRole).value<void*>();
-    if (!record)
-        return nullptr;
-    const int index = entryIndex(record, m_list->row(item));
+    const int index = entryOfRow(item);
     if (index < 0)
         return nullptr;
+    void* record = m_entries.at(index).record;
     const QString userid = m_entries.at(index).userid;
     QWidget* widget = createCard(m_type);
     auto* card = dynamic_cast<CheckItemBase*>(widget);
@@ -396,6 +396,13 @@ void CheckDispController::onDeleteCheckItem(CheckItemBase* item)
     }
 }
 
+int CheckDispController::entryOfRow(QListWidgetItem* item) const
+{
+    // The device card and "No Data" rows stand in a list without entries.
+    const int row = item && m_list ? m_list->row(item) : -1;
+    return row >= 0 && row < m_entries.size() && m_list->count() == m_entries.size() ? row : -1;
+}
+
 int CheckDispController::entryIndex(const void* record, int hint) const
 {
     // Rows and entries are in the same order, so the row is the first guess.
@@ -418,21 +425,21 @@ QListWidgetItem* CheckDispController::rowOfTime(const DevDateTime& time) const
         return t->year == time.year && t->month == time.month && t->day == time.day && t->hour == time.hour
             && t->minute == time.minute && t->second == time.second;
     };
-    for (int row = 0; row < m_list->count(); ++row) {
-        QListWidgetItem* item = m_list->item(row);
-        const void* record = item->data(kRecordRole).value<void*>();
-        if (record && same(recordTime(record)))
-            return item;
+    if (m_list->count() != m_entries.size())
+        return nullptr;
+    for (int row = 0; row < m_entries.size(); ++row) {
+        if (same(recordTime(m_entries.at(row).record)))
+            return m_list->item(row);
     }
     return nullptr;
 }
 
 bool CheckDispController::deleteRow(QListWidgetItem* item)
 {
-    void* record = item->data(kRecordRole).value<void*>();
-    const int index = entryIndex(record, m_list->row(item));
+    const int index = entryOfRow(item);
     if (index < 0)
         return false;
+    void* record = m_entries.at(index).record;
     const QString key = CheckHelper::formatCheckTime(recordTime(record), QString());
     if (key.isEmpty()) {
         qWarning() << "measurement without a valid time cannot be deleted";
@@ -447,7 +454,8 @@ bool CheckDispController::deleteRow(QListWidgetItem* item)
 
     releaseCard(item);
     dropLoan(item);
-    delete m_list->takeItem(m_list->row(item));
+    // Row and entry go together: the rows below keep their records.
+    delete m_list->takeItem(index);
     m_entries.remove(index);
     DbOperator::freeRecord(m_type, record);
     return true;

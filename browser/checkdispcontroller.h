@@ -91,7 +91,6 @@ public slots:
     void onConfigChanged();
 
 private:
-    static constexpr int kRecordRole = Qt::UserRole + 1;
     // Height filled with cards while the list cannot tell what is in view.
     static constexpr int kFirstScreenPixels = 1400;
 
@@ -104,6 +103,8 @@ private:
     void clearList();
     void freeEntries();
     void showNoData();
+    // The entry of a measurement row (the same index), -1 for any other row.
+    int entryOfRow(QListWidgetItem* item) const;
     // hint: where the record is expected (its row).
     int entryIndex(const void* record, int hint = -1) const;
     QListWidgetItem* rowOfTime(const DevDateTime& time) const;
