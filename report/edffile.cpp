@@ -102,29 +102,73 @@ QByteArray asciiOf(uint ch)
 }
 
 #ifdef Q_OS_LINUX
-// The whole of an open file, from its start.
-bool readWhole(int fd, QByteArray* bytes, QString* error)
+// The whole of an open file while this lives: read, or mapped when it is
+// large, so that a long recording is not copied once more on its way to
+// the file (mapping a small one costs more than reading it).
+class FileBytes
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size < 0 || st.st_size > std::numeric_limits<int>::max()) {
-        *error = QStringLiteral("cannot read EDFlib's file: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    bytes->resize(int(st.st_size));
-    qint64 done = 0;
-    while (done < st.st_size) {
-        const ssize_t n = ::pread(fd, bytes->data() + done, size_t(st.st_size - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = QStringLiteral("cannot read EDFlib's file: %1")
-                         .arg(n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("cut short"));
-            return false;
+public:
+    explicit FileBytes(int fd)
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return;
         }
-        done += n;
+        if (st.st_size <= 0 || st.st_size > std::numeric_limits<int>::max()) {
+            m_error = QStringLiteral("a file of %1 bytes").arg(qint64(st.st_size));
+            return;
+        }
+        const size_t size = size_t(st.st_size);
+        if (size > kMapFrom) {
+            void* data = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+            if (data == MAP_FAILED) {
+                m_error = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            m_mapped = data;
+            m_size = size;
+            m_bytes = QByteArray::fromRawData(static_cast<const char*>(data), int(size));
+            m_valid = true;
+            return;
+        }
+        m_bytes.resize(int(size));
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd, m_bytes.data() + done, size - done, off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("cut short");
+                return;
+            }
+            done += size_t(n);
+        }
+        m_valid = true;
     }
-    return true;
-}
+    ~FileBytes()
+    {
+        m_bytes.clear();
+        if (m_mapped)
+            ::munmap(m_mapped, m_size);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
+    // Valid while this lives.
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    static constexpr size_t kMapFrom = 1 << 20;
+
+    QByteArray m_bytes;
+    void* m_mapped = nullptr;
+    size_t m_size = 0;
+    bool m_valid = false;
+    QString m_error;
+};
 #endif
 
 int headerNumber(const QByteArray& header, int offset, int width, bool* ok)
@@ -410,18 +454,20 @@ bool EdfFile::writeInPlace(const QString& path, QString* error) const
     const int memory = memfd_create("edf-export", MFD_CLOEXEC);
     const QString memoryName = QStringLiteral("/proc/self/fd/%1").arg(memory);
     if (memory >= 0 && QFileInfo::exists(memoryName)) {
-        QByteArray bytes;
         bool written = false;
         {
             QMutexLocker lock(&g_edflibMutex);
             written = writeWithEdflib(QFile::encodeName(memoryName), &reason);
         }
-        if (written && !readWhole(memory, &bytes, &reason))
-            written = false;
-        ::close(memory);
-        if (!written)
+        if (!written) {
+            ::close(memory);
             return discard(reason);
-        return fill(bytes);
+        }
+        const FileBytes edf(memory);
+        ::close(memory); // a mapping keeps the file
+        if (!edf.isValid())
+            return discard(QStringLiteral("cannot read EDFlib's file: %1").arg(edf.error()));
+        return fill(edf.bytes());
     }
     if (memory >= 0)
         ::close(memory);

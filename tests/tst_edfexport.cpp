@@ -156,6 +156,8 @@ private slots:
         // recording; the rate stays exact in the header either way.
         QTest::newRow("a minute") << int(FUNC_ECG) << 1 << 15000 << "ECG I";
         QTest::newRow("11 s") << int(FUNC_ECG) << 2 << 2750 << "ECG II";
+        // Over a megabyte: the file EDFlib wrote is mapped, not read.
+        QTest::newRow("40 minutes of Pelindra") << int(FUNC_PELINDRA) << 5 << 600000 << "ECG";
         // Not whole seconds: every data record is still full.
         QTest::newRow("7501 samples, lead II with cable") << int(FUNC_ECG) << 4 << 7501 << "ECG II";
         // One data record carries every annotation.
