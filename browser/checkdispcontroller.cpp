@@ -403,18 +403,6 @@ int CheckDispController::entryOfRow(QListWidgetItem* item) const
     return row >= 0 && row < m_entries.size() && m_list->count() == m_entries.size() ? row : -1;
 }
 
-int CheckDispController::entryIndex(const void* record, int hint) const
-{
-    // Rows and entries are in the same order, so the row is the first guess.
-    if (hint >= 0 && hint < m_entries.size() && m_entries.at(hint).record == record)
-        return hint;
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).record == record)
-            return i;
-    }
-    return -1;
-}
-
 QListWidgetItem* CheckDispController::rowOfTime(const DevDateTime& time) const
 {
     if (!m_list)
@@ -558,7 +546,7 @@ void CheckDispController::onUpdateUser()
     m_loaned.clear();
     const QList<CheckItemBase*> cards = builtCards();
     for (CheckItemBase* card : cards) {
-        const int index = entryIndex(card->record(), m_list->row(card->listItem()));
+        const int index = entryOfRow(card->listItem());
         if (index < 0)
             continue;
         card->setUser(patientOf(card->record(), m_entries.at(index).userid));

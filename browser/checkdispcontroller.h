@@ -105,8 +105,6 @@ private:
     void showNoData();
     // The entry of a measurement row (the same index), -1 for any other row.
     int entryOfRow(QListWidgetItem* item) const;
-    // hint: where the record is expected (its row).
-    int entryIndex(const void* record, int hint = -1) const;
     QListWidgetItem* rowOfTime(const DevDateTime& time) const;
     // Deletes the measurement of a row: database rows, wave files, the row
     // and its record.

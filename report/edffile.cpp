@@ -176,10 +176,6 @@ int headerNumber(const QByteArray& header, int offset, int width, bool* ok)
     return header.mid(offset, width).trimmed().toInt(ok);
 }
 
-} // namespace
-
-namespace {
-
 // Printable ASCII throughout, as most fields and annotations are.
 bool isPlainAscii(const QString& text)
 {
